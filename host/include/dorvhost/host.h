@@ -1,0 +1,88 @@
+// What the stand-in host offers its callers beyond the declarations the library
+// uses: the error type its error call throws, console capture, the host-call
+// clean-up scope, allocation counters and fault injection.
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+#include "hxarray.h"
+
+namespace dorvhost {
+
+// Thrown by hxErrMsgIdAndTxt and hxErrMsgTxt.
+class HostError : public std::runtime_error {
+public:
+    HostError(std::string identifier, std::string text);
+    const std::string& identifier() const noexcept { return identifier_; }
+    const std::string& text() const noexcept { return text_; }
+
+private:
+    std::string identifier_;
+    std::string text_;
+};
+
+// While alive, everything utPrintf writes goes into this buffer instead of
+// standard output. Captures nest; the innermost receives the text.
+class ConsoleCapture {
+public:
+    ConsoleCapture();
+    ~ConsoleCapture();
+    ConsoleCapture(const ConsoleCapture&) = delete;
+    ConsoleCapture& operator=(const ConsoleCapture&) = delete;
+
+    const std::string& text() const noexcept { return text_; }
+    void clear() noexcept { text_.clear(); }
+    void append(const char* data, std::size_t size) { text_.append(data, size); }
+
+private:
+    std::string text_;
+    ConsoleCapture* outer_;
+};
+
+// A host call. Arrays created while the scope is the innermost open one, and
+// neither destroyed nor taken out with hxSetArrayScope(a, 0), are destroyed
+// when it closes, as the host does when a call into a module returns. An object
+// holding such an array (a copy of a wrapping matrix, a sparse row) must not
+// outlive the scope.
+class HostScope {
+public:
+    HostScope();
+    ~HostScope();
+    HostScope(const HostScope&) = delete;
+    HostScope& operator=(const HostScope&) = delete;
+
+    // Arrays this scope would destroy if it closed now.
+    std::uint64_t pendingArrays() const;
+
+    struct State;
+
+private:
+    State* state_;
+};
+
+// Counters since the process started (or since resetCounters).
+struct HostCounters {
+    std::uint64_t arraysCreated = 0;   // creates and duplicates
+    std::uint64_t arraysDestroyed = 0; // by hxDestroyArray or a closing scope
+    std::uint64_t arraysLive = 0;
+    std::uint64_t blocksAllocated = 0; // hxMallocExCheck and growing hxRealloc calls
+    std::uint64_t blocksFreed = 0;
+    std::uint64_t blocksLive = 0;
+};
+HostCounters counters();
+void resetCounters();   // zeroes the running totals; live counts stay true
+
+// Fault injection: the k-th array creation or block allocation from now on
+// (k >= 1) raises the host error "host:outOfMemory" as a real host does when
+// memory runs out. 0 switches it off. Returns how many such operations have
+// been counted since the last arm, so a sweep can learn the range of k.
+void failAllocationAt(std::uint64_t k);
+std::uint64_t allocationsSinceArm();
+
+// Arrays the library never makes but must recognise and refuse.
+hxArray* createNumericArray(std::uint64_t ndims, const hxSize* dims, hxClassID classId,
+                            hxComplexity complexity);
+
+}  // namespace dorvhost

@@ -1,0 +1,168 @@
+// Linear constraints A*x <= b, Aeq*x = beq, lb <= x <= ub, and the size registry.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "dorvutil/export.h"
+#include "dorvutil/matrix.h"
+
+// Process-wide registry of the sizes of the problem in hand. It always
+// describes the constraint object built last; the caller sets nVar before
+// building one.
+class DORVUTIL_EXPORT OPTsizes {
+public:
+    OPTsizes& operator=(const OPTsizes&) { return *this; }
+
+    static void setmConstr(std::uint64_t value);
+    static void setmIneq(std::uint64_t value);
+    static void setmEq(std::uint64_t value);
+    static void setnEq(std::uint64_t value);
+    static void setmFixed(std::uint64_t value);
+    static void setmLB(std::uint64_t value);
+    static void setmUB(std::uint64_t value);
+    static void setnVar(std::uint64_t value);
+    static std::uint64_t getmConstr();
+    static std::uint64_t getmIneq();
+    static std::uint64_t getmEq();
+    static std::uint64_t getnEq();
+    static std::uint64_t getmFixed();
+    static std::uint64_t getmLB();
+    static std::uint64_t getmUB();
+    static std::uint64_t getnVar();
+
+    // Seven lines on standard output: totals, equalities, inequalities, lower
+    // and upper bounds, fixed variables, variables.
+    static void printConstrInfo();
+
+private:
+    static std::uint64_t mConstr;
+    static std::uint64_t mIneq;
+    static std::uint64_t mEq;
+    static std::uint64_t nEq;
+    static std::uint64_t mFixed;
+    static std::uint64_t mLB;
+    static std::uint64_t mUB;
+    static std::uint64_t nVar;
+};
+
+class DORVUTIL_EXPORT IoptLinearConstraint {
+public:
+    explicit IoptLinearConstraint(std::string problemType);
+    IoptLinearConstraint(const IoptLinearConstraint& other);
+    IoptLinearConstraint& operator=(const IoptLinearConstraint& other);
+    virtual ~IoptLinearConstraint();
+
+    std::string getProblemType() const { return problemType; }
+
+    virtual bool isSparse() = 0;
+    virtual void reportConstraintInfo() = 0;
+    virtual OPTMatrix<double> constrViolation(const OPTMatrix<double>& x) = 0;
+    virtual OPTMatrix<double> Ax(const OPTMatrix<double>& x) = 0;
+    virtual OPTMatrix<double> Aconstr(const OPTMatrix<double>& x) = 0;
+    virtual OPTMatrix<double> ARow(std::uint64_t row) = 0;
+    virtual OPTMatrix<double> Aeqx(const OPTMatrix<double>& x) = 0;
+    virtual OPTMatrix<double> Aeqconstr(const OPTMatrix<double>& x) = 0;
+    virtual OPTMatrix<double> AeqRow(std::uint64_t row) = 0;
+    virtual OPTMatrix<double> Afixedx(const OPTMatrix<double>& x) = 0;
+    virtual OPTMatrix<double> Afixedconstr(const OPTMatrix<double>& x) = 0;
+    virtual OPTMatrix<double> AfixedRow(std::uint64_t row) = 0;
+    virtual OPTMatrix<double> Albx(const OPTMatrix<double>& x) = 0;
+    virtual OPTMatrix<double> Albconstr(const OPTMatrix<double>& x) = 0;
+    virtual OPTMatrix<double> AlbRow(std::uint64_t row) = 0;
+    virtual OPTMatrix<double> Aubx(const OPTMatrix<double>& x) = 0;
+    virtual OPTMatrix<double> Aubconstr(const OPTMatrix<double>& x) = 0;
+    virtual OPTMatrix<double> AubRow(std::uint64_t row) = 0;
+    virtual OPTMatrix<double>& getA() = 0;
+    virtual OPTMatrix<double>& getb() = 0;
+    virtual OPTMatrix<double>& getAeq() = 0;
+    virtual OPTMatrix<double>& getbeq() = 0;
+    virtual OPTMatrix<double>& getAlb() = 0;
+    virtual OPTMatrix<double>& getblb() = 0;
+    virtual OPTMatrix<double>& getlb() = 0;
+    virtual OPTMatrix<double>& getAub() = 0;
+    virtual OPTMatrix<double>& getbub() = 0;
+    virtual OPTMatrix<double>& getub() = 0;
+    virtual OPTMatrix<double>& getAfixed() = 0;
+    virtual OPTMatrix<double>& getbfixed() = 0;
+    virtual std::uint64_t* getindexLB() const = 0;
+    virtual std::uint64_t* getindexUB() const = 0;
+    virtual std::uint64_t* getindexFixed() const = 0;
+
+protected:
+    std::string problemType;
+};
+
+// The constraints of one problem. The six input arrays are borrowed: the
+// caller keeps them alive, and unchanged in size, while the object lives. The
+// object is used while OPTsizes still describes it (it is the last one built).
+class DORVUTIL_EXPORT LinearConstraint : public IoptLinearConstraint {
+public:
+    LinearConstraint(hxArray* A, hxArray* b, hxArray* Aeq, hxArray* beq, hxArray* lb, hxArray* ub);
+    LinearConstraint(const LinearConstraint& other);
+    LinearConstraint& operator=(const LinearConstraint& other);
+    ~LinearConstraint() override;
+
+    bool isSparse() override;
+    void reportConstraintInfo() override;
+    OPTMatrix<double> constrViolation(const OPTMatrix<double>& x) override;
+    OPTMatrix<double> Ax(const OPTMatrix<double>& x) override;
+    OPTMatrix<double> Aconstr(const OPTMatrix<double>& x) override;
+    OPTMatrix<double> ARow(std::uint64_t row) override;
+    OPTMatrix<double> Aeqx(const OPTMatrix<double>& x) override;
+    OPTMatrix<double> Aeqconstr(const OPTMatrix<double>& x) override;
+    OPTMatrix<double> AeqRow(std::uint64_t row) override;
+    OPTMatrix<double> Afixedx(const OPTMatrix<double>& x) override;
+    OPTMatrix<double> Afixedconstr(const OPTMatrix<double>& x) override;
+    OPTMatrix<double> AfixedRow(std::uint64_t row) override;
+    OPTMatrix<double> Albx(const OPTMatrix<double>& x) override;
+    OPTMatrix<double> Albconstr(const OPTMatrix<double>& x) override;
+    OPTMatrix<double> AlbRow(std::uint64_t row) override;
+    OPTMatrix<double> Aubx(const OPTMatrix<double>& x) override;
+    OPTMatrix<double> Aubconstr(const OPTMatrix<double>& x) override;
+    OPTMatrix<double> AubRow(std::uint64_t row) override;
+    OPTMatrix<double>& getA() override { return A; }
+    OPTMatrix<double>& getb() override { return b; }
+    OPTMatrix<double>& getAeq() override { return Aeq; }
+    OPTMatrix<double>& getbeq() override { return beq; }
+    OPTMatrix<double>& getAlb() override { return Alb; }
+    OPTMatrix<double>& getblb() override { return blb; }
+    OPTMatrix<double>& getlb() override { return lb; }
+    OPTMatrix<double>& getAub() override { return Aub; }
+    OPTMatrix<double>& getbub() override { return bub; }
+    OPTMatrix<double>& getub() override { return ub; }
+    OPTMatrix<double>& getAfixed() override { return Afixed; }
+    OPTMatrix<double>& getbfixed() override { return bfixed; }
+    std::uint64_t* getindexLB() const override { return indexLB; }
+    std::uint64_t* getindexUB() const override { return indexUB; }
+    std::uint64_t* getindexFixed() const override { return indexFixed; }
+
+private:
+    void setA(OPTMatrix<double>& value) { A = value; }
+    void setb(OPTMatrix<double>& value) { b = value; }
+    void setAeq(OPTMatrix<double>& value) { Aeq = value; }
+    void setbeq(OPTMatrix<double>& value) { beq = value; }
+    void setlb(OPTMatrix<double>& value) { lb = value; }
+    void setub(OPTMatrix<double>& value) { ub = value; }
+    void _setindexLB(const std::uint64_t* source);
+    void _setindexUB(const std::uint64_t* source);
+    void _setindexFixed(const std::uint64_t* source);
+    void _createBoundAndFixedConstraints();
+
+    bool sparse;
+    OPTMatrix<double> A;
+    OPTMatrix<double> b;
+    OPTMatrix<double> Aeq;
+    OPTMatrix<double> beq;
+    OPTMatrix<double> lb;
+    OPTMatrix<double> ub;
+    std::uint64_t* indexLB;
+    std::uint64_t* indexUB;
+    std::uint64_t* indexFixed;
+    OPTMatrix<double> Alb;
+    OPTMatrix<double> blb;
+    OPTMatrix<double> Aub;
+    OPTMatrix<double> bub;
+    OPTMatrix<double> Afixed;
+    OPTMatrix<double> bfixed;
+};

@@ -1,0 +1,56 @@
+// Host linear-algebra library: the matrix product and the sparse symmetric
+// indefinite LDL^T factor object.
+#pragma once
+
+#include <cstdint>
+
+class hxArray;
+
+// out = left * right. left is dense, right dense or sparse; out is dense and
+// already shaped rows(left)-by-cols(right). The product is written into the
+// existing value storage of out, which may be larger than the shape.
+void mfMatrixMult(const hxArray* left, const hxArray* right, hxArray* out);
+
+// LDL^T factorisation of a sparse symmetric (possibly indefinite) matrix.
+// Statistics and controls are public slots named, and numbered from 1, as the
+// MA57 method names them: INFO(1) error flag (0 ok, < 0 error, > 0 warning),
+// INFO(14) entries in the factors, INFO(24) negative eigenvalues, INFO(25)
+// rank, RINFO(4) flops of the elimination, CNTL(1) relative pivot threshold.
+// Failures are thrown as IUserException (hxexception.h).
+class MA57_RealLDLFactor {
+public:
+    MA57_RealLDLFactor();
+    ~MA57_RealLDLFactor();
+    MA57_RealLDLFactor(const MA57_RealLDLFactor&) = delete;
+    MA57_RealLDLFactor& operator=(const MA57_RealLDLFactor&) = delete;
+
+    // Analysis of the pattern of the lower triangle held in compressed-column
+    // arrays (zero-based row indices; entries above the diagonal are ignored).
+    // perm is reserved and must be null.
+    void symbolicFactorization(const std::int64_t* ir, const std::int64_t* jc, std::int64_t n,
+                               std::int64_t nnz, const std::int64_t* perm);
+    // Numeric factorisation of the values that go with the analysed pattern.
+    // Throws "KORVEX:symIndefFactor:tooManyAttempts" when it gives up.
+    void numericFactorization(const double* values);
+    // Solves for k right-hand sides (column-major, n values each) into x.
+    // Throws "KORVEX:symIndefFactor:solveError" with INFO(1) set on failure.
+    double solve(const double* rhs, std::int64_t k, double* x);
+
+    std::int64_t& INFO(int i);
+    std::int64_t INFO(int i) const;
+    double& RINFO(int i);
+    double RINFO(int i) const;
+    double& CNTL(int i);
+    double CNTL(int i) const;
+
+    struct Impl;
+
+private:
+    static constexpr int kInfoSlots = 40;
+    static constexpr int kRinfoSlots = 20;
+    static constexpr int kCntlSlots = 5;
+    std::int64_t info_[kInfoSlots + 1] = {};
+    double rinfo_[kRinfoSlots + 1] = {};
+    double cntl_[kCntlSlots + 1] = {};
+    Impl* impl_;
+};
