@@ -97,7 +97,9 @@ void MA57_RealLDLFactor::numericFactorization(const double* values) {
         INFO(1) = kNoFactors;
         throw IUserException(ma57::tooManyAttemptsId, "No values to factor.");
     }
-    if (s.lower.n == 0) {
+    if (s.lower.entries() == 0) {
+        // The zero matrix (MUMPS takes no matrix without entries): every
+        // pivot is null, the rank is 0.
         INFO(1) = 0;
         s.factored = true;
         return;
@@ -153,6 +155,12 @@ double MA57_RealLDLFactor::solve(const double* rhs, std::int64_t k, double* x) {
     if (k > std::numeric_limits<MUMPS_INT>::max()) {
         INFO(1) = kNoFactors;
         throw IUserException(ma57::solveErrorId, "Too many right-hand sides.");
+    }
+    if (s.lower.entries() == 0) {
+        // As for null pivots: their directions are left out of the solution.
+        std::fill(x, x + count, 0.0);
+        INFO(1) = 0;
+        return 0.0;
     }
     if (x != rhs) std::memmove(x, rhs, sizeof(double) * static_cast<std::size_t>(count));
     ma57::MumpsInstance& mumps = *s.analysis.mumps;

@@ -59,9 +59,10 @@ private:
     DMUMPS_STRUC_C id_;
 };
 
-// Orderings the analysis may use, as ICNTL(7) names them; Metis is computed
-// here (libmetis) and handed in as a given permutation.
-enum class Ordering { Amd = 0, Given = 1, Amf = 2, Scotch = 3, Pord = 4, Qamd = 6 };
+// Orderings the analysis may use, as ICNTL(7) names them; METIS's is computed
+// here (libmetis) and handed in as a given permutation. PORD is left out: on
+// tiny graphs it ends the process.
+enum class Ordering { Amd = 0, Given = 1, Amf = 2, Scotch = 3 };
 
 // An analysis kept for factorisation, with the instance that holds it.
 struct Analysis {

@@ -60,8 +60,10 @@ std::vector<MUMPS_INT> metisOrdering(const LowerTriangle& lower) {
 
 Analysis analyseWithBestOrdering(const LowerTriangle& lower, const double* values) {
     static const Candidate candidates[] = {
-        {Ordering::Amd, false},  {Ordering::Amf, false},  {Ordering::Scotch, false},
-        {Ordering::Pord, false}, {Ordering::Given, true},
+        {Ordering::Amd, false},
+        {Ordering::Amf, false},
+        {Ordering::Scotch, false},
+        {Ordering::Given, true},
     };
     Analysis best;
     double bestCost = 0.0;
