@@ -125,6 +125,11 @@ OPTMatrix<T>::OPTMatrix(const OPTMatrix& source)
         hostArray = hxDuplicateArray(source.hostArray);
         realValues = hxGetPr(hostArray);
         useCount = cell.release();
+        // A copy that destroys its duplicate must also be the only one to: left
+        // under the host's clean-up, the array would be freed twice once the
+        // copy outlived the host call. A wrapping copy never destroys its
+        // duplicate, so that one stays with the clean-up.
+        if (!wrapped || origin == Adopted) hxSetArrayScope(hostArray, 0);
     }
     // A source that wraps no array gives a copy that wraps none either.
 }
