@@ -2,18 +2,12 @@
 // file and the line at fault.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <string>
 
 #include "mmio.h"
+#include "temp_files.h"
 
 namespace {
-
-std::string writeFile(const std::string& name, const std::string& content) {
-    const std::string path = ::testing::TempDir() + "mmio_" + name + ".mtx";
-    std::ofstream(path, std::ios::binary) << content;
-    return path;
-}
 
 enum class Reader { coordinate, dense, asDense };
 
@@ -31,7 +25,7 @@ class MalformedFile : public ::testing::TestWithParam<MalformedCase> {};
 
 TEST_P(MalformedFile, IsRefusedNamingFileAndLine) {
     const MalformedCase& c = GetParam();
-    const std::string path = writeFile(c.name, c.content);
+    const std::string path = writeTempFile(c.name, c.content);
     const std::string expected = path + ":" + std::to_string(c.line) + ": " + c.message;
     try {
         switch (c.reader) {

@@ -2,19 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
 #include <limits>
 #include <string>
 
 #include "mmio.h"
+#include "temp_files.h"
 
 namespace {
-
-std::string writeFile(const std::string& name, const std::string& content) {
-    const std::string path = ::testing::TempDir() + "mmio_ok_" + name + ".mtx";
-    std::ofstream(path, std::ios::binary) << content;
-    return path;
-}
 
 TEST(MatrixMarketFiles, CoordinateRoundTripKeepsEveryBit) {
     mmio::Coordinate m;
@@ -42,7 +36,7 @@ TEST(MatrixMarketFiles, CoordinateRoundTripKeepsEveryBit) {
 }
 
 TEST(MatrixMarketFiles, AcceptsCommentsBlankLinesAndWindowsLineEnds) {
-    const std::string path = writeFile("crlf",
+    const std::string path = writeTempFile("okCrlf",
                                        "%%MatrixMarket matrix coordinate real general\r\n% comment\r\n\r\n"
                                        "2 2 2\r\n1 1 4.5\r\n  2 2 -1 \r\n");
     mmio::Coordinate m = mmio::readCoordinate(path);
@@ -51,7 +45,7 @@ TEST(MatrixMarketFiles, AcceptsCommentsBlankLinesAndWindowsLineEnds) {
 }
 
 TEST(MatrixMarketFiles, SymmetricFilesExpandAndMirror) {
-    const std::string path = writeFile("sym",
+    const std::string path = writeTempFile("okSym",
                                        "%%MatrixMarket matrix coordinate real symmetric\n3 3 3\n1 1 2\n3 1 -1\n"
                                        "3 3 5\n");
     mmio::Coordinate lower = mmio::readCoordinate(path);
@@ -65,12 +59,13 @@ TEST(MatrixMarketFiles, SymmetricFilesExpandAndMirror) {
     mmio::Dense d = mmio::readAsDense(path);
     EXPECT_EQ(d.value, (std::vector<double>{2, 0, -1, 0, 0, 0, -1, 0, 5}));
 
-    const std::string array = writeFile("symArray", "%%MatrixMarket matrix array real symmetric\n2 2\n1\n2\n3\n");
+    const std::string array = writeTempFile("okSymArray", "%%MatrixMarket matrix array real symmetric\n2 2\n1\n2\n3\n");
     EXPECT_EQ(mmio::readDense(array).value, (std::vector<double>{1, 2, 2, 3}));
 }
 
 TEST(MatrixMarketFiles, ReadAsDenseSumsDuplicates) {
-    const std::string path = writeFile("dup", "%%MatrixMarket matrix coordinate real general\n1 2 3\n1 2 1\n1 2 2\n1 1 4\n");
+    const std::string path =
+        writeTempFile("okDup", "%%MatrixMarket matrix coordinate real general\n1 2 3\n1 2 1\n1 2 2\n1 1 4\n");
     EXPECT_EQ(mmio::readAsDense(path).value, (std::vector<double>{4, 3}));
 }
 

@@ -145,30 +145,35 @@ TEST_F(FullToSparse, LeavesTheInputUnchanged) {
     }
 }
 
-TEST_F(FullToSparse, RefusesNonDoubleInput) {
-    hxArray* ints = hxCreateNumericMatrix_730(2, 2, hxINT32_CLASS, hxREAL);
+// The element type is tested before the number of dimensions.
+struct RefusedCase {
+    const char* name;
+    hxClassID classId;
+    std::uint64_t dimensions;
+    const char* identifier;
+    const char* text;
+};
+
+class FullToSparseRefuses : public FullToSparse, public ::testing::WithParamInterface<RefusedCase> {};
+
+TEST_P(FullToSparseRefuses, RaisesThroughThePlainErrorCall) {
+    const RefusedCase& c = GetParam();
+    const hxSize dims[3] = {2, 2, 2};
+    hxArray* input = dorvhost::createNumericArray(c.dimensions, dims, c.classId, hxREAL);
     hxArray* out = nullptr;
-    EXPECT_HOST_ERROR(fullToSparseKX(ints, &out), "dorv:dorvutil:nonDoubleDataType",
-                      "Input argument must be of type double.");
+    EXPECT_HOST_ERROR(fullToSparseKX(input, &out), c.identifier, c.text);
     EXPECT_EQ(out, nullptr);
 }
 
-TEST_F(FullToSparse, RefusesMoreThanTwoDimensions) {
-    const hxSize dims[3] = {2, 2, 2};
-    hxArray* cube = dorvhost::createNumericArray(3, dims, hxDOUBLE_CLASS, hxREAL);
-    hxArray* out = nullptr;
-    EXPECT_HOST_ERROR(fullToSparseKX(cube, &out), "dorv:dorvutil:numberofDimension",
-                      "Input argument must be two dimensional\n");
-    EXPECT_EQ(out, nullptr);
-}
-
-TEST_F(FullToSparse, TestsTheElementTypeBeforeTheDimensions) {
-    const hxSize dims[3] = {2, 2, 2};
-    hxArray* cube = dorvhost::createNumericArray(3, dims, hxSINGLE_CLASS, hxREAL);
-    hxArray* out = nullptr;
-    EXPECT_HOST_ERROR(fullToSparseKX(cube, &out), "dorv:dorvutil:nonDoubleDataType",
-                      "Input argument must be of type double.");
-}
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, FullToSparseRefuses,
+    ::testing::Values(RefusedCase{"int32", hxINT32_CLASS, 2, "dorv:dorvutil:nonDoubleDataType",
+                                  "Input argument must be of type double."},
+                      RefusedCase{"cube", hxDOUBLE_CLASS, 3, "dorv:dorvutil:numberofDimension",
+                                  "Input argument must be two dimensional\n"},
+                      RefusedCase{"singleCube", hxSINGLE_CLASS, 3, "dorv:dorvutil:nonDoubleDataType",
+                                  "Input argument must be of type double."}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FullToSparse, RefusesSparseInputAndNullResultAddress) {
     dorvhost::ConsoleCapture console;

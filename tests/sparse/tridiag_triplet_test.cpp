@@ -55,7 +55,8 @@ TEST(TridiagTriplet, ConvertsWithRolesExchanged) {
         std::vector<std::int64_t> row(nnz), col(nnz);
         std::vector<double> value(nnz);
         createTridiagSparseTriplet(n, row.data(), col.data(), value.data(), zeroBased);
-        sparsetest::Ccs s = sparsetest::readCcs(tripletToCCS(col.data(), row.data(), value.data(), nnz, n, n, zeroBased));
+        sparsetest::Ccs s =
+            sparsetest::readCcs(tripletToCCS(col.data(), row.data(), value.data(), nnz, n, n, zeroBased));
         ASSERT_EQ(s.jc.size(), n + 1);
         for (std::uint64_t j = 0; j < n; ++j) {
             for (hxIndex p = s.jc[j]; p < s.jc[j + 1]; ++p) {

@@ -102,7 +102,8 @@ std::size_t denseCount(const Reader& r, std::int64_t sizeLine, std::int64_t rows
     constexpr std::int64_t limit = std::int64_t{1} << 28;
     std::int64_t count = 0;
     if (__builtin_mul_overflow(rows, cols, &count) || count > limit)
-        fail(r.path, sizeLine, std::to_string(rows) + "-by-" + std::to_string(cols) + " is too large for a dense array");
+        fail(r.path, sizeLine,
+             std::to_string(rows) + "-by-" + std::to_string(cols) + " is too large for a dense array");
     return static_cast<std::size_t>(count);
 }
 
