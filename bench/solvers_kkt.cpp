@@ -142,7 +142,9 @@ Measured measure(kkt::LowerCcs& a, const std::vector<double>& b, int reps) {
     m.ours.analysis = symfactor + m.report.analysisSeconds;
     m.ours.ordering = m.report.ordering;
 
-    std::vector<double> x(b.size());
+    const std::uint64_t n = static_cast<std::uint64_t>(a.n);
+    OPTMatrix<double> rhs(n, 1, false), x(n, 1, false);
+    std::copy(b.begin(), b.end(), rhs.getRealValues());
     for (int r = 0; r < reps; ++r) {
         for (std::size_t k = 0; k < direct.size(); ++k) {
             Timing& t = m.direct[k];
@@ -155,10 +157,10 @@ Measured measure(kkt::LowerCcs& a, const std::vector<double>& b, int reps) {
         solver.factor();
         m.ours.factor = std::min(m.ours.factor, since(start));
         start = Clock::now();
-        solver.getFactor()->solve(b.data(), 1, x.data());
+        solver.solve(x, rhs, 1);
         m.ours.solve = std::min(m.ours.solve, since(start));
     }
-    m.berr = kkt::backwardError(a, x.data(), b.data(), 1);
+    m.berr = kkt::backwardError(a, x.getRealValues(), b.data(), 1);
     return m;
 }
 
