@@ -190,6 +190,17 @@ TEST_F(SparseLDL, RealFailureOfTheFactorisationGivesStateThree) {
     EXPECT_EQ(s.getsolverState(), IEqnSolver::numericFactorFailed);
 }
 
+TEST_F(SparseLDL, WorkspaceAttemptsThatRunOutGiveStateThree) {
+    EqnSolverSparseLDL s;
+    factored(s);
+    dorvhost::shortenWorkspace(1000);
+    s.factor();
+    EXPECT_EQ(s.getsolverState(), IEqnSolver::numericFactorFailed);
+    dorvhost::clearFactorFaults();
+    s.factor();
+    EXPECT_EQ(s.getsolverState(), IEqnSolver::numericFactored);
+}
+
 TEST_F(SparseLDL, CopiesShareOneFactorObject) {
     EqnSolverSparseLDL s;
     initWith(s, a);
