@@ -100,6 +100,11 @@ bool isAllowed(const std::string& raw, const Symbol& symbol) {
     if (raw == "dorvutil_version" || raw == "dorvutil_build_date") return true;
     // Registration records the address sanitizer emits for exported data.
     if (raw.rfind("__odr_asan.", 0) == 0) return true;
+#ifdef DORV_COVERAGE_BUILD
+    // The coverage runtime linked into the library shares its state across
+    // instrumented objects through these.
+    if (raw.rfind("__gcov_", 0) == 0 || raw == "mangle_path") return true;
+#endif
     for (const auto& pattern : allowed)
         if (std::regex_match(symbol.demangled, pattern)) return true;
     return false;
