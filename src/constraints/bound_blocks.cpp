@@ -18,11 +18,21 @@ void storeEmptySparse(OPTMatrix<double>& member, std::uint64_t rows, std::uint64
     member = wrapper;
 }
 
-// Gathers the variables marked 0 in index (each has a finite bound) into rows
-// of the dense block: rhs(k) = sign*bound(j), matrix(k, j) = sign, index[k] = j.
-// k never passes j, so every mark is read before its place is overwritten.
-void gatherBoundRows(OPTMatrix<double>& rhs, OPTMatrix<double>& matrix, std::uint64_t* index,
-                     OPTMatrix<double>& bound, std::uint64_t n, double sign) {
+// One bound block of `count` rows over n variables. A dense object gathers the
+// variables marked 0 in index (each has a finite bound) into rows:
+// rhs(k) = sign*bound(j), matrix(k, j) = sign, index[k] = j. k never passes j,
+// so every mark is read before its place is overwritten. A sparse object gets
+// empty blocks and refuses any bound.
+void storeBoundBlock(bool sparseObject, OPTMatrix<double>& rhs, OPTMatrix<double>& matrix,
+                     std::uint64_t* index, OPTMatrix<double>& bound, std::uint64_t count,
+                     std::uint64_t n, double sign) {
+    rhs = OPTMatrix<double>(count, 1, false);
+    if (sparseObject) {
+        storeEmptySparse(matrix, count, n, count);
+        dorvAssert(count == 0, sparseBoundsMessage);
+        return;
+    }
+    matrix = OPTMatrix<double>(count, n, false);
     std::uint64_t k = 0;
     for (std::uint64_t j = 0; j < n; ++j) {
         if (index[j] != 0) continue;
@@ -60,23 +70,8 @@ void LinearConstraint::_createBoundAndFixedConstraints() {
     OPTsizes::setmUB(mUB);
     OPTsizes::setmFixed(0);
 
-    blb = OPTMatrix<double>(mLB, 1, false);
-    if (isSparse()) {
-        storeEmptySparse(Alb, mLB, n, mLB);
-        dorvAssert(mLB == 0, sparseBoundsMessage);
-    } else {
-        Alb = OPTMatrix<double>(mLB, n, false);
-        gatherBoundRows(blb, Alb, indexLB.data(), lb, n, -1.0);
-    }
-
-    bub = OPTMatrix<double>(mUB, 1, false);
-    if (isSparse()) {
-        storeEmptySparse(Aub, mUB, n, mUB);
-        dorvAssert(mUB == 0, sparseBoundsMessage);
-    } else {
-        Aub = OPTMatrix<double>(mUB, n, false);
-        gatherBoundRows(bub, Aub, indexUB.data(), ub, n, 1.0);
-    }
+    storeBoundBlock(isSparse(), blb, Alb, indexLB.data(), lb, mLB, n, -1.0);
+    storeBoundBlock(isSparse(), bub, Aub, indexUB.data(), ub, mUB, n, 1.0);
 
     bfixed = OPTMatrix<double>(0, 1, false);
     if (isSparse())
