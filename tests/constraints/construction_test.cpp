@@ -190,7 +190,7 @@ TEST_F(Construction, StorageKindFollowsAOrAeq) {
 TEST_F(Construction, GettersReturnTheMembersThemselves) {
     OPTsizes::setnVar(3);
     hxArray* A = dense(1, 3, {1, 2, 3});
-    LinearConstraint c(A, column({4}), dense(0, 3), dense(0, 1), column({-inf, 0, -inf}), nullptr);
+    LinearConstraint c(A, column({4}), dense(0, 3), dense(0, 1), column({-inf, 0, -inf}), column({inf, inf, inf}));
     EXPECT_EQ(c.getA().getHostArray(), A);
     c.getA()(0, 1) = 20;   // writes reach the caller's array: it is borrowed
     EXPECT_EQ(hxGetPr(A)[1], 20);
