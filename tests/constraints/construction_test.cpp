@@ -200,6 +200,18 @@ TEST_F(Construction, GettersReturnTheMembersThemselves) {
     EXPECT_EQ(c.getindexLB()[0], 1u);
 }
 
+// Index arrays of 2^62 entries would need more bytes than a size can count.
+TEST_F(Construction, TooManyVariablesForTheIndexArraysIsRefused) {
+    const std::uint64_t huge = std::uint64_t{1} << 62;
+    OPTsizes::setnVar(huge);
+    const auto before = dorvhost::counters();
+    dorvhost::ConsoleCapture console;
+    hxArray* noRows = hxCreateNumericMatrix_730(0, huge, hxDOUBLE_CLASS, hxREAL);
+    EXPECT_HOST_ERROR(LinearConstraint(noRows, dense(0, 1), noRows, dense(0, 1), nullptr, nullptr),
+                      "dorv:dorvQelError:unhandledError", "Too many variables for the constraint index arrays.");
+    EXPECT_EQ(dorvhost::counters().blocksLive, before.blocksLive);
+}
+
 // A host that runs out of memory at any allocation of a construction gets
 // every index array and derived block back.
 TEST_F(Construction, OutOfMemoryAtAnyStepLosesNothing) {
