@@ -108,7 +108,13 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
+    // Interleave the repetitions of both sides so that the machine's noise
+    // falls on both alike; a flag on the command line still overrides it.
+    std::vector<char*> args(argv, argv + argc);
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleave);
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
     std::vector<Problem> loaded;
     loaded.reserve(std::size(problems));
     for (const char* name : problems) {

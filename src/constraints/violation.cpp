@@ -28,7 +28,14 @@ OPTMatrix<double> LinearConstraint::constrViolation(const OPTMatrix<double>& x) 
         if (segment.count == 0) continue;
         OPTMatrix<double> values(segment.count, 1, false);
         values = (this->*segment.residual)(x);
-        for (std::uint64_t i = 0; i < segment.count; ++i) result(p++, 0) = values(i, 0);
+        // Both columns are dense and own their storage, and the assignment
+        // made values exactly count long: one block copy, checked once. A
+        // registry whose counts overrun the result fails as element access
+        // past its last row does.
+        const std::uint64_t fits = std::min(segment.count, result.rows() - p);
+        std::copy_n(values.getRealValues(), fits, result.getRealValues() + p);
+        p += fits;
+        if (fits < segment.count) result(p, 0);
     }
     return result;
 }
