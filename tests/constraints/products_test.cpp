@@ -92,6 +92,21 @@ TEST_F(BoundProducts, ResidualIsPositiveExactlyByTheShortfall) {
     EXPECT_HOST_ERROR(c.ARow(0), "dorv:dorvQelError:unhandledError", "Index exceed number of row.");
 }
 
+// A right-hand side held sparse stores fewer values than it has rows: the
+// residual refuses it rather than reading it as a dense column.
+TEST_F(BoundProducts, SparseRightHandSideIsRefusedByTheResidual) {
+    OPTsizes::setnVar(2);
+    LinearConstraint c(dense(3, 2, {1, 0, 0, 1, 1, 1}), sparse(3, 1, {0, 0, 5}), dense(0, 2), dense(0, 1), nullptr,
+                       nullptr);
+    EXPECT_EQ(elements(c.Ax(point({1, 2}))), (std::vector<double>{1, 2, 3}));
+    EXPECT_THROW(
+        try { c.Aconstr(point({1, 2})); } catch (const dorvhost::HostError& e) {
+            EXPECT_EQ(e.identifier(), "dorv:dorvQelError:unhandledError");
+            throw;
+        },
+        dorvhost::HostError);
+}
+
 // A derived class that scales the inequality product sees its override used by
 // the residual.
 class ScaledInequalities : public LinearConstraint {
