@@ -8,6 +8,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <limits>
 #include <vector>
@@ -26,7 +27,11 @@ struct Dense {   // column-major m-by-n
     double at(std::uint64_t i, std::uint64_t j) const { return v[i + j * m]; }
 };
 
-[[noreturn]] void finding() { std::abort(); }
+// A wrong answer: report where the check failed and stop, like a crash.
+[[noreturn]] void finding(int line) {
+    std::fprintf(stderr, "finding: check at %s:%d failed\n", __FILE__, line);
+    std::abort();
+}
 
 double smallValue(FuzzedDataProvider& in) { return in.ConsumeIntegralInRange<int>(-12, 12) / 4.0; }
 
@@ -83,7 +88,7 @@ std::vector<double> column(const OPTMatrix<double>& m) {
 }
 
 void expectLibraryError(const dorvhost::HostError& error) {
-    if (error.identifier() != "dorv:dorvQelError:unhandledError") finding();
+    if (error.identifier() != "dorv:dorvQelError:unhandledError") finding(__LINE__);
 }
 
 void run(FuzzedDataProvider& in) {
@@ -123,12 +128,12 @@ void run(FuzzedDataProvider& in) {
     OPTsizes::setnVar(nVar);
     try {
         LinearConstraint constraints(arrays[0], arrays[1], arrays[2], arrays[3], arrays[4], arrays[5]);
-        if (!consistent) finding();
+        if (!consistent) finding(__LINE__);
         if (constraints.isSparse() != sparseObject || OPTsizes::getmEq() != mEq ||
             OPTsizes::getmIneq() != mIneq || OPTsizes::getmLB() != lower.size() ||
             OPTsizes::getmUB() != upper.size() || OPTsizes::getmFixed() != 0 ||
             OPTsizes::getmConstr() != mEq + mIneq + lower.size() + upper.size())
-            finding();
+            finding(__LINE__);
 
         // Equalities, inequalities, lower bounds (lb - x), upper bounds (x - ub).
         std::vector<double> expected;
@@ -148,35 +153,35 @@ void run(FuzzedDataProvider& in) {
         const OPTMatrix<double> xm(point);
         try {
             const std::vector<double> got = column(constraints.constrViolation(xm));
-            if (got.size() != expected.size()) finding();
+            if (got.size() != expected.size()) finding(__LINE__);
             for (std::size_t k = 0; k < got.size(); ++k)
-                if (!same(got[k], expected[k])) finding();
+                if (!same(got[k], expected[k])) finding(__LINE__);
             LinearConstraint copy(constraints);
             copy = constraints;
             const std::vector<double> fromCopy = column(copy.constrViolation(xm));
-            if (fromCopy.size() != got.size()) finding();
+            if (fromCopy.size() != got.size()) finding(__LINE__);
             for (std::size_t k = 0; k < got.size(); ++k)
-                if (!same(fromCopy[k], got[k])) finding();
+                if (!same(fromCopy[k], got[k])) finding(__LINE__);
         } catch (const dorvhost::HostError& error) {
             // With no variables the blocks may have columns that no point fits.
-            if (nVar != 0) finding();
+            if (nVar != 0) finding(__LINE__);
             expectLibraryError(error);
         }
         for (std::uint64_t i = 0; i < mIneq; ++i) {
             const OPTMatrix<double> row = constraints.ARow(i);
-            if (row.rows() != 1 || row.cols() != A.n) finding();
+            if (row.rows() != 1 || row.cols() != A.n) finding(__LINE__);
             for (std::uint64_t j = 0; j < A.n; ++j)
-                if (row(0, j) != A.at(i, j)) finding();
+                if (row(0, j) != A.at(i, j)) finding(__LINE__);
         }
         try {
             constraints.AeqRow(mEq);
-            finding();
+            finding(__LINE__);
         } catch (const dorvhost::HostError& error) {
             expectLibraryError(error);
         }
         constraints.reportConstraintInfo();
     } catch (const dorvhost::HostError& error) {
-        if (consistent) finding();
+        if (consistent) finding(__LINE__);
         expectLibraryError(error);
     }
 }

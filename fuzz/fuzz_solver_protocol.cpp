@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -21,7 +22,11 @@ namespace {
 
 using State = IEqnSolver::IEqnSolverState;
 
-[[noreturn]] void finding() { std::abort(); }
+// A wrong answer: report where the check failed and stop, like a crash.
+[[noreturn]] void finding(int line) {
+    std::fprintf(stderr, "finding: check at %s:%d failed\n", __FILE__, line);
+    std::abort();
+}
 
 // Lower triangle in compressed columns, diagonal first in each column.
 struct Matrix {
@@ -71,13 +76,14 @@ Matrix makeMatrix(FuzzedDataProvider& in) {
 
 // What a factor object holds, as far as the model knows.
 struct Factor {
-    enum Phase { none, analysed, factored } phase = none;
+    enum Phase { none, analysed, factored, unknown } phase = none;
     Matrix values;   // the values of the last numeric factorisation
 };
 
 struct Model {
     std::unique_ptr<EqnSolverSparseLDL> solver[2];
     State state[2] = {IEqnSolver::notInitialized, IEqnSolver::notInitialized};
+    bool described[2] = {false, false};   // init has handed it the matrix
     std::map<const MA57_RealLDLFactor*, Factor> factors;
     Factor& factorOf(int i) { return factors[solver[i]->getFactor()]; }
 };
@@ -89,10 +95,22 @@ void expectRefused(Call call, const char* text) {
         call();
     } catch (const dorvhost::HostError& error) {
         if (error.identifier() != "dorv:dorvQelError:unhandledError" || error.text() != text)
-            finding();
+            finding(__LINE__);
         return;
     }
-    finding();
+    finding(__LINE__);
+}
+
+// Runs `call`, which must be refused by one of the library's checks.
+template <class Call>
+void expectLibraryError(Call call) {
+    try {
+        call();
+    } catch (const dorvhost::HostError& error) {
+        if (error.identifier() != "dorv:dorvQelError:unhandledError") finding(__LINE__);
+        return;
+    }
+    finding(__LINE__);
 }
 
 // Runs `call` where the model cannot tell the outcome (a state set by hand
@@ -119,7 +137,7 @@ void solveAndCheck(FuzzedDataProvider& in, Model& m, int i, const Matrix& a) {
         return;
     }
     const Factor& factor = m.factorOf(i);
-    if (factor.phase != Factor::factored) {
+    if (factor.phase != Factor::factored || !m.described[i]) {
         tolerate([&] { m.solver[i]->solve(solution, rhs, numb); });
         m.state[i] = m.solver[i]->getsolverState();
         return;
@@ -131,7 +149,7 @@ void solveAndCheck(FuzzedDataProvider& in, Model& m, int i, const Matrix& a) {
         const double* b = rhs.getRealValues() + c * a.n;
         const std::vector<double> ax = factor.values.times(x);
         for (std::int64_t r = 0; r < a.n; ++r)
-            if (!(std::fabs(ax[r] - b[r]) <= 1e-9 * (1 + std::fabs(b[r])))) finding();
+            if (!(std::fabs(ax[r] - b[r]) <= 1e-9 * (1 + std::fabs(b[r])))) finding(__LINE__);
     }
 }
 
@@ -167,7 +185,7 @@ void statistics(Model& m, int i, const Matrix& a) {
     const Factor& factor = m.factorOf(i);
     if (factor.phase == Factor::factored &&
         (rank != a.n || negative != factor.values.negativeDiagonal() || nnzL < a.n || !(flops >= 0)))
-        finding();
+        finding(__LINE__);
 }
 
 void step(FuzzedDataProvider& in, Model& m, Matrix& a) {
@@ -177,15 +195,24 @@ void step(FuzzedDataProvider& in, Model& m, Matrix& a) {
         case 0:
             s.init(a.n, a.n, a.pr.data(), a.ir.data(), a.jc.data(), static_cast<std::int64_t>(a.pr.size()));
             m.state[i] = IEqnSolver::initialized;
+            m.described[i] = true;
             break;
         case 1:
-            expectRefused([&] { s.init(a.n, a.n + 1, a.pr.data(), a.ir.data(), a.jc.data(), 1); },
+            // The refused init still stores its arguments; only the column count differs.
+            expectRefused([&] { s.init(a.n, a.n + 1, a.pr.data(), a.ir.data(), a.jc.data(),
+                                       static_cast<std::int64_t>(a.pr.size())); },
                           "Equation solver must get a square matrix.");
+            m.described[i] = true;
             break;
         case 2:
             if (m.state[i] < IEqnSolver::initialized) {
                 expectRefused([&] { s.symfactor(); },
                               "Equation solver is not initialized; can not factor (symbolic).");
+                break;
+            }
+            if (!m.described[i]) {
+                // A state set by hand over no matrix: there is no pattern to analyse.
+                expectLibraryError([&] { s.symfactor(); });
                 break;
             }
             s.symfactor();
@@ -198,10 +225,18 @@ void step(FuzzedDataProvider& in, Model& m, Matrix& a) {
                               "Symbolic factorization not done yet; can not factor (numerical).");
                 break;
             }
-            if (m.factorOf(i).phase == Factor::none) {
-                // Never analysed (the state was set by hand): there is nothing to factor.
-                if (tolerate([&] { s.factor(); })) finding();
+            if (Factor& factor = m.factorOf(i); factor.phase == Factor::none ||
+                                                 factor.phase == Factor::unknown || !m.described[i]) {
+                // A state set by hand over no analysis or no matrix: there is
+                // nothing to factor, so it may fail or give up, never claim factors.
+                tolerate([&] { s.factor(); });
                 m.state[i] = s.getsolverState();
+                if (m.state[i] != IEqnSolver::numericFactored) {
+                    factor.phase = Factor::unknown;   // the attempt may have dropped older factors
+                    break;
+                }
+                if (factor.phase == Factor::none || !m.described[i]) finding(__LINE__);
+                factor = Factor{Factor::factored, a};
                 break;
             }
             s.factor();
@@ -237,10 +272,11 @@ void step(FuzzedDataProvider& in, Model& m, Matrix& a) {
             else
                 m.solver[j] = std::make_unique<EqnSolverSparseLDL>(s);
             m.state[j] = m.state[i];
+            m.described[j] = m.described[i];
             break;
         }
     }
-    if (s.getsolverState() != m.state[i]) finding();
+    if (s.getsolverState() != m.state[i]) finding(__LINE__);
 }
 
 }  // namespace
