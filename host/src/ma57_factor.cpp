@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "factorfaults_internal.h"
+#include "host_internal.h"
 #include "hxexception.h"
 #include "ma57_internal.h"
 
@@ -62,7 +63,14 @@ struct MA57_RealLDLFactor::Impl {
     }
 };
 
-MA57_RealLDLFactor::MA57_RealLDLFactor() : impl_(new Impl) { cntl_[1] = kDefaultPivotThreshold; }
+// The factor object's memory (the object, the kept pattern, the factors, the
+// solve workspace) is host memory: each of those allocations counts as one, so
+// fault injection can fail it as a host out of memory would.
+MA57_RealLDLFactor::MA57_RealLDLFactor() : impl_(nullptr) {
+    dorvhost::countAllocation();
+    impl_ = new Impl;
+    cntl_[1] = kDefaultPivotThreshold;
+}
 
 MA57_RealLDLFactor::~MA57_RealLDLFactor() { delete impl_; }
 
@@ -77,6 +85,7 @@ void MA57_RealLDLFactor::symbolicFactorization(const std::int64_t* ir, const std
     clearFactorStatistics(*this);
     dorvhost::detail::fireFactorFault(dorvhost::FactorPhase::analysis, *this);
     if (perm) throw IUserException(ma57::invalidPatternId, "A given ordering is not supported.");
+    dorvhost::countAllocation();
     s.lower = ma57::lowerTriangle(ir, jc, n, nnz);
     // The analysis itself waits for the first values: with them MUMPS matches
     // the 2x2 pivots of saddle-point matrices and orders far better.
@@ -104,6 +113,7 @@ void MA57_RealLDLFactor::numericFactorization(const double* values) {
         s.factored = true;
         return;
     }
+    dorvhost::countAllocation();
     s.lower.gather(values, s.values);
     if (!s.analysis.mumps) {
         try {
@@ -162,6 +172,7 @@ double MA57_RealLDLFactor::solve(const double* rhs, std::int64_t k, double* x) {
         INFO(1) = 0;
         return 0.0;
     }
+    dorvhost::countAllocation();
     if (x != rhs) std::memmove(x, rhs, sizeof(double) * static_cast<std::size_t>(count));
     ma57::MumpsInstance& mumps = *s.analysis.mumps;
     s.bindMatrix();

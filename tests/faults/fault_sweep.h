@@ -40,6 +40,7 @@ std::uint64_t sweepAllocations(Operation operation, After after, const KeptArray
         operation();
     }
     const std::uint64_t total = dorvhost::allocationsSinceArm();
+    ::testing::Test::RecordProperty("allocations", std::to_string(total));
     dorvhost::failAllocationAt(0);
     EXPECT_GT(total, 0u) << "the operation makes no host allocation to fail";
 
