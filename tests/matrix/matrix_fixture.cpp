@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "mmio.h"
+
 namespace dorvtest {
 
 hxArray* denseArray(std::uint64_t rows, std::uint64_t cols, const std::vector<double>& columnMajor) {
@@ -21,6 +23,17 @@ hxArray* sparseArray(std::uint64_t rows, std::uint64_t cols, const std::vector<E
     }
     for (std::uint64_t j = 0; j < cols; ++j) jc[j + 1] += jc[j];
     return a;
+}
+
+hxArray* sparseArrayFromFile(const std::string& path) {
+    mmio::Coordinate m = mmio::readCoordinate(path);
+    if (m.symmetric) m = mmio::expandSymmetric(m);
+    mmio::sortColumnMajor(m);
+    std::vector<Entry> entries;
+    for (std::size_t k = 0; k < m.value.size(); ++k)
+        entries.push_back({static_cast<std::uint64_t>(m.row[k]), static_cast<std::uint64_t>(m.col[k]),
+                           m.value[k]});
+    return sparseArray(static_cast<std::uint64_t>(m.rows), static_cast<std::uint64_t>(m.cols), entries);
 }
 
 std::vector<double> elementsOf(const OPTMatrix<double>& m) {

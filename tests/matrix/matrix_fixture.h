@@ -27,6 +27,10 @@ hxArray* denseArray(std::uint64_t rows, std::uint64_t cols, const std::vector<do
 hxArray* sparseArray(std::uint64_t rows, std::uint64_t cols, const std::vector<Entry>& entries,
                      std::uint64_t nzmax = 0);
 
+// A Matrix Market coordinate file as a sparse host array (a symmetric file
+// with both triangles).
+hxArray* sparseArrayFromFile(const std::string& path);
+
 // Every element of m read through operator(), column-major.
 std::vector<double> elementsOf(const OPTMatrix<double>& m);
 
