@@ -31,7 +31,9 @@ inline Live live(const KeptArrays& kept) {
     return Live{c.arraysLive, c.blocksLive, kept()};
 }
 
-// Returns the number of allocations swept.
+// Returns the number of allocations swept. The count can change between runs
+// (a pool entry made by one run serves the next), so the sweep goes on until a
+// run finishes before its k-th allocation.
 template <class Operation, class After>
 std::uint64_t sweepAllocations(Operation operation, After after, const KeptArrays& kept = nothingKept) {
     {
@@ -39,15 +41,17 @@ std::uint64_t sweepAllocations(Operation operation, After after, const KeptArray
         dorvhost::failAllocationAt(std::numeric_limits<std::uint64_t>::max());
         operation();
     }
-    const std::uint64_t total = dorvhost::allocationsSinceArm();
-    ::testing::Test::RecordProperty("allocations", std::to_string(total));
+    const std::uint64_t first = dorvhost::allocationsSinceArm();
     dorvhost::failAllocationAt(0);
-    EXPECT_GT(total, 0u) << "the operation makes no host allocation to fail";
+    ::testing::Test::RecordProperty("allocations", std::to_string(first));
+    EXPECT_GT(first, 0u) << "the operation makes no host allocation to fail";
 
-    for (std::uint64_t k = 1; k <= total; ++k) {
-        SCOPED_TRACE("allocation " + std::to_string(k) + " of " + std::to_string(total));
+    std::uint64_t k = 1;
+    for (;; ++k) {
+        SCOPED_TRACE("failing allocation " + std::to_string(k));
         const Live before = live(kept);
         bool raised = false;
+        bool fired = false;
         {
             dorvhost::HostScope scope;
             dorvhost::failAllocationAt(k);
@@ -57,9 +61,11 @@ std::uint64_t sweepAllocations(Operation operation, After after, const KeptArray
                 raised = true;
                 EXPECT_EQ(error.identifier(), "host:outOfMemory") << error.text();
             }
+            fired = dorvhost::allocationsSinceArm() >= k;
             dorvhost::failAllocationAt(0);
         }
-        EXPECT_TRUE(raised) << "the failed allocation did not reach the caller";
+        EXPECT_EQ(raised, fired) << (fired ? "the failed allocation did not reach the caller"
+                                           : "an error without a failed allocation");
         const Live afterFault = live(kept);
         EXPECT_EQ(afterFault.arrays - before.arrays, afterFault.kept - before.kept)
             << "arrays left alive after the failure";
@@ -68,9 +74,13 @@ std::uint64_t sweepAllocations(Operation operation, After after, const KeptArray
             dorvhost::HostScope scope;
             after();
         }
-        if (::testing::Test::HasFailure()) break;   // one k's report is enough to act on
+        if (!fired || ::testing::Test::HasFailure()) break;
+        if (k > 10 * first + 100) {
+            ADD_FAILURE() << "the allocations never end";
+            break;
+        }
     }
-    return total;
+    return k - 1;
 }
 
 }  // namespace dorvfault
