@@ -41,6 +41,12 @@ std::vector<double> runProtocol(EqnSolverSparseLDL& solver, Kkt& kkt) {
     return solve(solver);
 }
 
+// Solutions agree to rounding: orderings and refinement may differ by a bit.
+void expectSameSolution(const std::vector<double>& got, const std::vector<double>& reference) {
+    ASSERT_EQ(got.size(), reference.size());
+    for (std::size_t i = 0; i < got.size(); ++i) EXPECT_NEAR(got[i], reference[i], 1e-12);
+}
+
 TEST(SolverFaults, InitSymfactorFactorSolveOnAKktMatrix) {
     dorvhost::HostScope outer;
     Kkt kkt;
@@ -54,11 +60,11 @@ TEST(SolverFaults, InitSymfactorFactorSolveOnAKktMatrix) {
         },
         [&] {
             if (kept.factorSuccessful()) {
-                EXPECT_EQ(solve(kept), reference);
+                expectSameSolution(solve(kept), reference);
             }
-            EXPECT_EQ(runProtocol(kept, kkt), reference);
+            expectSameSolution(runProtocol(kept, kkt), reference);
             EqnSolverSparseLDL fresh;
-            EXPECT_EQ(runProtocol(fresh, kkt), reference);
+            expectSameSolution(runProtocol(fresh, kkt), reference);
         });
 }
 
