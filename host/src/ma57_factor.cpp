@@ -6,6 +6,7 @@
 
 #include "dorvhost/factorreport.h"
 #include "factorfaults_internal.h"
+#include "host_internal.h"
 #include "hxexception.h"
 #include "ma57_state.h"
 
@@ -34,7 +35,14 @@ std::int64_t factorEntries(int infog29) {
 }
 }  // namespace
 
-MA57_RealLDLFactor::MA57_RealLDLFactor() : impl_(new Impl) { cntl_[1] = kDefaultPivotThreshold; }
+// The factor object's memory (the object, the kept pattern, the factors, the
+// solve workspace) is host memory: each of those allocations counts as one, so
+// fault injection can fail it as a host out of memory would.
+MA57_RealLDLFactor::MA57_RealLDLFactor() : impl_(nullptr) {
+    dorvhost::countAllocation();
+    impl_ = new Impl;
+    cntl_[1] = kDefaultPivotThreshold;
+}
 
 MA57_RealLDLFactor::~MA57_RealLDLFactor() { delete impl_; }
 
@@ -49,6 +57,7 @@ void MA57_RealLDLFactor::symbolicFactorization(const std::int64_t* ir, const std
     clearFactorStatistics(*this);
     dorvhost::detail::fireFactorFault(dorvhost::FactorPhase::analysis, *this);
     if (perm) throw IUserException(ma57::invalidPatternId, "A given ordering is not supported.");
+    dorvhost::countAllocation();
     s.lower = ma57::lowerTriangle(ir, jc, n, nnz);
     // The analysis itself waits for the first values: with them MUMPS matches
     // the 2x2 pivots of saddle-point matrices and orders far better.
@@ -76,6 +85,7 @@ void MA57_RealLDLFactor::numericFactorization(const double* values) {
         s.factored = true;
         return;
     }
+    dorvhost::countAllocation();
     s.lower.gather(values, s.values);
     int status = 0;
     if (!s.analysis.mumps) {
@@ -129,6 +139,7 @@ double MA57_RealLDLFactor::solve(const double* rhs, std::int64_t k, double* x) {
         INFO(1) = 0;
         return 0.0;
     }
+    dorvhost::countAllocation();
     // rhs may be x itself: the refinement needs b after x overwrote it.
     std::vector<double> b(rhs, rhs + count);
     std::copy(b.begin(), b.end(), x);
