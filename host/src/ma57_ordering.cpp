@@ -94,14 +94,14 @@ std::vector<Analysis> analyseCandidates(const LowerTriangle& lower, const double
     for (const Candidate& candidate : candidates) {
         if (candidate.viaMetis && !tryMetis) continue;
         if (candidate.ordering == Ordering::Pord && !tryPord) continue;
-        auto start = std::chrono::steady_clock::now();
         Analysis trial;
+        trial.mumps = std::make_unique<MumpsInstance>();
+        MumpsInstance& mumps = *trial.mumps;
+        auto start = std::chrono::steady_clock::now();   // METIS's own time included
         if (candidate.viaMetis) {
             trial.permutation = metisOrdering(lower);
             if (trial.permutation.empty()) continue;
         }
-        trial.mumps = std::make_unique<MumpsInstance>();
-        MumpsInstance& mumps = *trial.mumps;
         bindMatrix(mumps, lower, values);
         mumps.icntl(7) = static_cast<int>(candidate.ordering);
         if (candidate.viaMetis) mumps.id().perm_in = trial.permutation.data();
