@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <chrono>
 
-#include "hxexception.h"
 #include "ma57_internal.h"
 
 namespace ma57 {
@@ -79,7 +78,8 @@ std::vector<MUMPS_INT> metisOrdering(const LowerTriangle& lower) {
     return position;
 }
 
-std::vector<Analysis> analyseCandidates(const LowerTriangle& lower, const double* values) {
+std::vector<Analysis> analyseCandidates(const LowerTriangle& lower, const double* values,
+                                        int& lastError) {
     static const Candidate candidates[] = {
         {Ordering::Amd, false},
         {Ordering::Amf, false},
@@ -90,7 +90,7 @@ std::vector<Analysis> analyseCandidates(const LowerTriangle& lower, const double
     const bool tryMetis = diagonalFullyNonzero(lower, values);
     const bool tryPord = pordApplies(lower.n);
     std::vector<Analysis> analysed;
-    int lastError = 0;
+    lastError = 0;
     for (const Candidate& candidate : candidates) {
         if (candidate.viaMetis && !tryMetis) continue;
         if (candidate.ordering == Ordering::Pord && !tryPord) continue;
@@ -116,9 +116,6 @@ std::vector<Analysis> analyseCandidates(const LowerTriangle& lower, const double
         trial.predictedCost = predictedCost(mumps);
         analysed.push_back(std::move(trial));
     }
-    if (analysed.empty())
-        throw IUserException(analysisErrorId,
-                             "The analysis failed (MUMPS error " + std::to_string(lastError) + ").");
     std::stable_sort(analysed.begin(), analysed.end(), [](const Analysis& x, const Analysis& y) {
         return x.predictedCost < y.predictedCost;
     });

@@ -64,7 +64,8 @@ int MA57_RealLDLFactor::Impl::factorWithRetries(ma57::Analysis& with, double piv
 
 int MA57_RealLDLFactor::Impl::analyseAndFactor(double pivotThreshold) {
     auto start = std::chrono::steady_clock::now();
-    std::vector<ma57::Analysis> candidates = ma57::analyseCandidates(lower, values.data());
+    int status = 0;
+    std::vector<ma57::Analysis> candidates = ma57::analyseCandidates(lower, values.data(), status);
     orderingsCompared = static_cast<int>(candidates.size());
 
     // Trials are compared by their last attempt alone: a retry for workspace
@@ -75,7 +76,6 @@ int MA57_RealLDLFactor::Impl::analyseAndFactor(double pivotThreshold) {
         int status;
     };
     std::vector<Trial> trials;
-    int status = 0;
     for (std::size_t k = 0; k < candidates.size(); ++k) {
         // Until one succeeds, every candidate is tried.
         if (!trials.empty() &&

@@ -28,7 +28,8 @@ struct MA57_RealLDLFactor::Impl {
     int factorWithRetries(ma57::Analysis& with, double pivotThreshold);
     // Analyses under every candidate ordering, factorises with the most
     // promising ones and keeps the fastest in `analysis`. Returns INFOG(1) of
-    // the kept factorisation, or of the last failure when none succeeded.
+    // the kept factorisation, or of the last failure (analysis or
+    // factorisation) when none succeeded.
     int analyseAndFactor(double pivotThreshold);
     // Overwrites k right-hand sides with the solutions. Returns INFOG(1).
     int solveInPlace(double* x, std::int64_t k);
