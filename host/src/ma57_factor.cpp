@@ -174,7 +174,7 @@ FactorReport factorReport(const MA57_RealLDLFactor& factor) {
     r.analysisSeconds = s.analysis.seconds;
     r.comparisonSeconds = s.comparisonSeconds;
     r.factorAttempts = s.lastAttempts;
-    r.workspacePercent = s.workspacePercent;
+    r.workspacePercent = s.analysis.mumps ? s.analysis.workspacePercent : 0;
     return r;
 }
 

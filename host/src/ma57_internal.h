@@ -77,6 +77,7 @@ struct Analysis {
     int ordering = -1;                    // INFOG(7): ordering MUMPS used
     double predictedCost = 0.0;           // predicted factorisation time, flop units
     double seconds = 0.0;                 // of this analysis
+    int workspacePercent = 20;            // ICNTL(14) its factorisations need
 };
 
 // Analyses the triangle with its values (the kept entries', in the

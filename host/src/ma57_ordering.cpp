@@ -1,6 +1,8 @@
 // Ordering choice: MUMPS's automatic choice is far from the best on many KKT
 // matrices (AMF where nested dissection needs 3x fewer flops, and the other way
-// round), so the analysis is run with each candidate and the cheapest kept.
+// round), so the analysis is run with each candidate and the candidates are
+// ranked by predicted factorisation time (the trial factorisations that pick
+// among the first ones are in ma57_state.cpp).
 #include <metis.h>
 
 #include <algorithm>
