@@ -3,13 +3,14 @@
 #include "ma57_state.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "factorfaults_internal.h"
 
 namespace {
 constexpr int kMaxAttempts = 8;   // workspace from MUMPS's default 20% to 2560%
-// The first factorisation tries the orderings predicted cheapest and keeps the
-// fastest: the predictions miss delayed pivots and per-front overheads.
+// The first factorisation also factorises with the orderings predicted next
+// cheapest: the predictions miss delayed pivots and per-front overheads.
 constexpr int kTrialFactorizations = 3;
 constexpr double kTrialCostRatio = 3.0;   // only candidates predicted within 3x
 // A trial replaces the predicted cheapest only when it is faster by this much.
