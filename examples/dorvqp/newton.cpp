@@ -1,0 +1,59 @@
+#include "newton.h"
+
+namespace dorvqp {
+
+NewtonSystem::NewtonSystem(QpModel& model) : model_(model), kkt_(model) {}
+
+bool NewtonSystem::factor(const std::vector<double>& s, const std::vector<double>& z) {
+    const auto& rows = model_.rows();
+    const std::int64_t mG = model_.mG();
+    zOverS_.resize(mG);
+    for (std::int64_t k = 0; k < mG; ++k) zOverS_[k] = z[k] / s[k];
+    xDiag_.assign(model_.n(), 0.0);
+    cDiag_.assign(model_.mKkt(), 0.0);
+    rowWeight_.assign(rows.size(), 0.0);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const RowInfo& info = rows[i];
+        double d = 0.0;
+        for (int t = 0; t < info.gCount; ++t) d += zOverS_[info.gFirst + t];
+        rowWeight_[i] = d;
+        if (info.kind == RowKind::General) cDiag_[info.kktIndex] = 1.0 / d;
+        else if (info.kind == RowKind::Singleton) xDiag_[info.column] += info.coefficient * info.coefficient * d;
+    }
+    return kkt_.factor(xDiag_, cDiag_);
+}
+
+void NewtonSystem::solve(const std::vector<double>& bx, const std::vector<double>& by,
+                         const std::vector<double>& bz, std::vector<double>& dx,
+                         std::vector<double>& dy, std::vector<double>& dz) {
+    const auto& rows = model_.rows();
+    const auto& sign = model_.gSign();
+    const std::int64_t n = model_.n();
+    rhs_.assign(kkt_.size(), 0.0);
+    std::copy(bx.begin(), bx.end(), rhs_.begin());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const RowInfo& info = rows[i];
+        if (info.kind == RowKind::Equality) {
+            rhs_[n + info.kktIndex] = by[info.eqIndex];
+            continue;
+        }
+        // Eliminating dz_k = (z/s)_k (G_k dx - bz_k) leaves a_i'(d_i a_i dx - e_i).
+        double e = 0.0;
+        for (int t = 0; t < info.gCount; ++t) {
+            const std::int64_t k = info.gFirst + t;
+            e += sign[k] * zOverS_[k] * bz[k];
+        }
+        if (info.kind == RowKind::General) rhs_[n + info.kktIndex] = e / rowWeight_[i];
+        else if (info.kind == RowKind::Singleton) rhs_[info.column] += info.coefficient * e;
+    }
+    kkt_.solve(rhs_);
+    dx.assign(rhs_.begin(), rhs_.begin() + n);
+    dy.assign(model_.mEq(), 0.0);
+    for (const RowInfo& info : rows)
+        if (info.kind == RowKind::Equality) dy[info.eqIndex] = rhs_[n + info.kktIndex];
+    model_.multiplyG(dx, gdx_);
+    dz.resize(model_.mG());
+    for (std::int64_t k = 0; k < model_.mG(); ++k) dz[k] = zOverS_[k] * (gdx_[k] - bz[k]);
+}
+
+}  // namespace dorvqp
