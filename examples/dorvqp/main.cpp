@@ -1,10 +1,14 @@
 // dorvqp DIR [options]            solves one problem directory
 // dorvqp --suite ROOT [options]   solves every problem directory under ROOT
+// dorvqp --plot OUT.png LABEL=CSV...  draws a performance profile from suite CSVs
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "profile.h"
 #include "report.h"
 #include "suite.h"
 
@@ -14,7 +18,8 @@ void usage() {
     std::fprintf(stderr,
                  "usage: dorvqp PROBLEM_DIR [--time-limit S] [--max-iter N]\n"
                  "       dorvqp --suite ROOT [--objectives FILE] [--csv OUT] [--profile OUT.png]\n"
-                 "                           [--time-limit S] [--max-iter N]\n");
+                 "                           [--time-limit S] [--max-iter N]\n"
+                 "       dorvqp --plot OUT.png LABEL=CSV [LABEL=CSV ...]\n");
 }
 
 bool parseNumber(const char* text, double& value) {
@@ -25,7 +30,26 @@ bool parseNumber(const char* text, double& value) {
 
 }  // namespace
 
+int plot(int argc, char** argv) {
+    std::vector<std::pair<std::string, std::string>> curves;
+    for (int k = 3; k < argc; ++k) {
+        const std::string arg = argv[k];
+        const auto eq = arg.find('=');
+        if (eq == std::string::npos || eq == 0) {
+            usage();
+            return 2;
+        }
+        curves.emplace_back(arg.substr(0, eq), arg.substr(eq + 1));
+    }
+    if (curves.empty()) {
+        usage();
+        return 2;
+    }
+    return dorvqp::writeProfile(curves, argv[2]) ? 0 : 1;
+}
+
 int main(int argc, char** argv) {
+    if (argc >= 3 && std::string(argv[1]) == "--plot") return plot(argc, argv);
     dorvqp::SuiteOptions suite;
     std::string problemDir;
     bool suiteMode = false;
