@@ -12,7 +12,15 @@
 #include "report.h"
 #include "suite.h"
 
+extern "C" void openblas_set_num_threads(int threads);
+
 namespace {
+
+// The KKT fronts are small, so BLAS threads only spin and yield: use one
+// unless the environment asks otherwise.
+void useOneBlasThread() {
+    if (!std::getenv("OPENBLAS_NUM_THREADS")) openblas_set_num_threads(1);
+}
 
 void usage() {
     std::fprintf(stderr,
@@ -49,6 +57,7 @@ int plot(int argc, char** argv) {
 }
 
 int main(int argc, char** argv) {
+    useOneBlasThread();
     if (argc >= 3 && std::string(argv[1]) == "--plot") return plot(argc, argv);
     dorvqp::SuiteOptions suite;
     std::string problemDir;
