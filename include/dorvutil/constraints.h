@@ -12,7 +12,8 @@
 // building one.
 class DORVUTIL_EXPORT OPTsizes {
 public:
-    OPTsizes& operator=(const OPTsizes&) { return *this; }
+    // Out of line so that it is exported: the registry has no instance state.
+    OPTsizes& operator=(const OPTsizes&);
 
     static void setmConstr(std::uint64_t value);
     static void setmIneq(std::uint64_t value);

@@ -12,6 +12,8 @@ std::uint64_t OPTsizes::mLB = 0;
 std::uint64_t OPTsizes::mUB = 0;
 std::uint64_t OPTsizes::nVar = 0;
 
+OPTsizes& OPTsizes::operator=(const OPTsizes&) { return *this; }
+
 void OPTsizes::setmConstr(std::uint64_t value) { mConstr = value; }
 void OPTsizes::setmIneq(std::uint64_t value) { mIneq = value; }
 void OPTsizes::setmEq(std::uint64_t value) { mEq = value; }

@@ -92,10 +92,24 @@ void readSizes(Reader& r, std::int64_t& rows, std::int64_t& cols) {
     const char* p = r.text.c_str();
     rows = parseIndex(r, p, "row count");
     cols = parseIndex(r, p, "column count");
+    expectEnd(r, p);
     if (rows < 0 || cols < 0) fail(r.path, r.line, "negative size");
 }
 
-Coordinate readCoordinateBody(Reader& r, bool symmetric) {
+// Entries of a dense rows-by-cols array, refused (at the size line) beyond 2^28
+// values, so that a corrupt size line cannot overflow or exhaust memory.
+std::size_t denseCount(const Reader& r, std::int64_t sizeLine, std::int64_t rows, std::int64_t cols) {
+    constexpr std::int64_t limit = std::int64_t{1} << 28;
+    std::int64_t count = 0;
+    if (__builtin_mul_overflow(rows, cols, &count) || count > limit)
+        fail(r.path, sizeLine,
+             std::to_string(rows) + "-by-" + std::to_string(cols) + " is too large for a dense array");
+    return static_cast<std::size_t>(count);
+}
+
+// toDense: the entries will be summed into a dense array, whose size is
+// checked as soon as the size line is read.
+Coordinate readCoordinateBody(Reader& r, bool symmetric, bool toDense) {
     Coordinate m;
     m.symmetric = symmetric;
     if (!r.next()) fail(r.path, r.line, "missing size line");
@@ -106,9 +120,13 @@ Coordinate readCoordinateBody(Reader& r, bool symmetric) {
     expectEnd(r, p);
     if (m.rows < 0 || m.cols < 0 || nnz < 0) fail(r.path, r.line, "negative size");
     if (symmetric && m.rows != m.cols) fail(r.path, r.line, "symmetric matrix is not square");
-    m.row.reserve(static_cast<std::size_t>(nnz));
-    m.col.reserve(static_cast<std::size_t>(nnz));
-    m.value.reserve(static_cast<std::size_t>(nnz));
+    if (toDense) denseCount(r, r.line, m.rows, m.cols);
+    // The count is only a claim until the entries are read: reserve no more
+    // than a file of reasonable size could hold.
+    const std::size_t expected = static_cast<std::size_t>(std::min<std::int64_t>(nnz, std::int64_t{1} << 24));
+    m.row.reserve(expected);
+    m.col.reserve(expected);
+    m.value.reserve(expected);
     for (std::int64_t k = 0; k < nnz; ++k) {
         if (!r.next()) fail(r.path, r.line, "expected " + std::to_string(nnz) + " entries, found " + std::to_string(k));
         const char* q = r.text.c_str();
@@ -129,7 +147,7 @@ Dense readDenseBody(Reader& r, bool symmetric) {
     Dense d;
     readSizes(r, d.rows, d.cols);
     if (symmetric && d.rows != d.cols) fail(r.path, r.line, "symmetric matrix is not square");
-    d.value.assign(static_cast<std::size_t>(d.rows * d.cols), 0.0);
+    d.value.assign(denseCount(r, r.line, d.rows, d.cols), 0.0);
     for (std::int64_t j = 0; j < d.cols; ++j) {
         for (std::int64_t i = symmetric ? j : 0; i < d.rows; ++i) {
             if (!r.next()) fail(r.path, r.line, "too few values");
@@ -150,7 +168,7 @@ Coordinate readCoordinate(const std::string& path) {
     Reader r(path);
     Header h = readHeader(r);
     if (!h.coordinate) fail(path, 1, "expected coordinate format");
-    return readCoordinateBody(r, h.symmetric);
+    return readCoordinateBody(r, h.symmetric, false);
 }
 
 Dense readDense(const std::string& path) {
@@ -164,11 +182,11 @@ Dense readAsDense(const std::string& path) {
     Reader r(path);
     Header h = readHeader(r);
     if (!h.coordinate) return readDenseBody(r, h.symmetric);
-    Coordinate c = readCoordinateBody(r, h.symmetric);
+    Coordinate c = readCoordinateBody(r, h.symmetric, true);
     Dense d;
     d.rows = c.rows;
     d.cols = c.cols;
-    d.value.assign(static_cast<std::size_t>(d.rows * d.cols), 0.0);
+    d.value.assign(static_cast<std::size_t>(d.rows * d.cols), 0.0);   // size checked above
     for (std::size_t k = 0; k < c.value.size(); ++k) {
         d.value[static_cast<std::size_t>(c.row[k] + c.col[k] * d.rows)] += c.value[k];
         if (c.symmetric && c.row[k] != c.col[k])

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds and runs the whole test suite: the normal
-# build, then the address + undefined-behaviour + leak sanitizer build.
-# Usage: tools/scripts/run-tests.sh [--normal-only|--sanitize-only]
+# build, the address + undefined-behaviour + leak sanitizer build, then a short
+# libFuzzer run of every fuzz target (tools/scripts/fuzz.sh). Any failing test
+# and any sanitizer report fails the script.
+# Usage: tools/scripts/run-tests.sh [--normal-only|--sanitize-only|--fuzz-only]
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 tools/scripts/install-deps.sh
@@ -16,14 +18,19 @@ run_suite() {   # build-dir, extra cmake flags...
   ctest --test-dir "$dir" -j "$jobs" --output-on-failure --timeout 600
 }
 
-if [ "$mode" != --sanitize-only ]; then
+if [ "$mode" = all ] || [ "$mode" = --normal-only ]; then
   echo "== normal build"
   run_suite build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo
 fi
-if [ "$mode" != --normal-only ]; then
+if [ "$mode" = all ] || [ "$mode" = --sanitize-only ]; then
   echo "== sanitizer build (address, undefined, leak)"
-  export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
+  # A report aborts the test process, so ctest counts it as a failure.
+  export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1:check_initialization_order=1:detect_stack_use_after_return=1
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
   export LSAN_OPTIONS=suppressions=$PWD/tools/scripts/lsan.supp:print_suppressions=0
   run_suite build/sanitize -DCMAKE_BUILD_TYPE=Debug -DDORV_SANITIZE=ON
+fi
+if [ "$mode" = all ] || [ "$mode" = --fuzz-only ]; then
+  echo "== fuzz targets"
+  tools/scripts/fuzz.sh "${DORV_FUZZ_SECONDS:-30}"
 fi

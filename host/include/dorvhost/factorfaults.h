@@ -1,0 +1,20 @@
+// Failure switch of the stand-in host's factor object, for protocol tests:
+// the next call of the armed phase, on any MA57_RealLDLFactor, throws an
+// IUserException with the given identifier instead of doing its work. The
+// switch disarms itself when it fires.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace dorvhost {
+
+enum class FactorPhase { analysis, numericFactorization, solve };
+
+// For a solve, INFO(1) is set to info first (the host reports the error flag
+// there). A failed analysis or factorisation leaves the object without factors,
+// as a real failure does.
+void failNextFactorCall(FactorPhase phase, std::string identifier, std::int64_t info = -1);
+void clearFactorFaults();
+
+}  // namespace dorvhost

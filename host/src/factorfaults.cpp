@@ -1,0 +1,33 @@
+#include "dorvhost/factorfaults.h"
+
+#include <optional>
+
+#include "factorfaults_internal.h"
+#include "hxexception.h"
+
+namespace dorvhost {
+namespace {
+struct ArmedFault {
+    FactorPhase phase;
+    std::string identifier;
+    std::int64_t info;
+};
+std::optional<ArmedFault> armed;
+}  // namespace
+
+void failNextFactorCall(FactorPhase phase, std::string identifier, std::int64_t info) {
+    armed = ArmedFault{phase, std::move(identifier), info};
+}
+
+void clearFactorFaults() { armed.reset(); }
+
+namespace detail {
+void fireFactorFault(FactorPhase phase, MA57_RealLDLFactor& factor) {
+    if (!armed || armed->phase != phase) return;
+    ArmedFault fault = std::move(*armed);
+    armed.reset();
+    factor.INFO(1) = fault.info;
+    throw IUserException(fault.identifier, "Injected failure of the factor object.");
+}
+}  // namespace detail
+}  // namespace dorvhost

@@ -1,0 +1,86 @@
+// Internals of the factor object MA57_RealLDLFactor, which is built on MUMPS
+// (sequential, symmetric general mode: LDL^T with 1x1 and 2x2 pivots).
+#pragma once
+
+#include <dmumps_c.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "hxlinalg.h"
+
+namespace ma57 {
+
+// Identifiers the factor object throws (IUserException).
+extern const char* const tooManyAttemptsId;
+extern const char* const solveErrorId;
+extern const char* const invalidPatternId;
+extern const char* const analysisErrorId;
+
+// The lower triangle of a compressed-column pattern as MUMPS wants it:
+// one-based coordinates, plus where each kept entry sits in the caller's
+// value array (entries above the diagonal are dropped).
+struct LowerTriangle {
+    MUMPS_INT n = 0;
+    std::vector<MUMPS_INT> row;
+    std::vector<MUMPS_INT> col;
+    std::vector<std::int64_t> source;
+
+    std::int64_t entries() const { return static_cast<std::int64_t>(row.size()); }
+    // The values of the kept entries, gathered from the caller's array.
+    void gather(const double* values, std::vector<double>& out) const;
+};
+
+// Checks the pattern (jc[0] = 0, jc nondecreasing, jc[n] = nnz, rows inside
+// 0..n-1, n within MUMPS's 32-bit indices) and extracts the lower triangle.
+// Throws IUserException(invalidPatternId) before anything is kept.
+LowerTriangle lowerTriangle(const std::int64_t* ir, const std::int64_t* jc, std::int64_t n,
+                            std::int64_t nnz);
+
+// One MUMPS instance: initialised on construction, freed on destruction.
+class MumpsInstance {
+public:
+    MumpsInstance();
+    ~MumpsInstance();
+    MumpsInstance(const MumpsInstance&) = delete;
+    MumpsInstance& operator=(const MumpsInstance&) = delete;
+
+    DMUMPS_STRUC_C& id() { return id_; }
+    // Runs one job and returns INFOG(1).
+    int run(int job);
+    int infog(int i) const { return id_.infog[i - 1]; }
+    double rinfog(int i) const { return id_.rinfog[i - 1]; }
+    int& icntl(int i) { return id_.icntl[i - 1]; }
+    double& cntl(int i) { return id_.cntl[i - 1]; }
+
+private:
+    DMUMPS_STRUC_C id_;
+};
+
+// Orderings the analysis may use, as ICNTL(7) names them; METIS's is computed
+// here (libmetis) and handed in as a given permutation. PORD is left out: on
+// tiny graphs it ends the process.
+enum class Ordering { Amd = 0, Given = 1, Amf = 2, Scotch = 3 };
+
+// An analysis kept for factorisation, with the instance that holds it.
+struct Analysis {
+    std::unique_ptr<MumpsInstance> mumps;
+    std::vector<MUMPS_INT> permutation;   // kept alive for a given ordering
+    int ordering = -1;                    // INFOG(7): ordering MUMPS used
+    double estimatedFlops = 0.0;          // RINFOG(1)
+    double seconds = 0.0;                 // the kept analysis
+    double allSeconds = 0.0;              // every candidate's analysis
+};
+
+// Analyses the triangle with each candidate ordering and keeps the one with
+// the fewest estimated flops. values may be null (pattern only). Throws
+// IUserException(analysisErrorId) when no analysis succeeds.
+Analysis analyseWithBestOrdering(const LowerTriangle& lower, const double* values);
+
+// Fill-reducing permutation of the symmetric pattern by METIS nested
+// dissection, one-based as MUMPS's PERM_IN: perm[i] is the position of i.
+std::vector<MUMPS_INT> metisOrdering(const LowerTriangle& lower);
+
+}  // namespace ma57

@@ -1,0 +1,197 @@
+// The host's factor object over MUMPS, driven directly: statistics, singular
+// and empty matrices, the triangle it reads, and that it never solves with
+// factors it no longer holds.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+
+#include "ccs_fixture.h"
+#include "dorvhost/factorfaults.h"
+#include "hxexception.h"
+#include "hxlinalg.h"
+
+namespace {
+
+using solvertest::lowerTriangle;
+
+const char* const tooManyAttempts = "KORVEX:symIndefFactor:tooManyAttempts";
+const char* const solveError = "KORVEX:symIndefFactor:solveError";
+
+void analyseAndFactor(MA57_RealLDLFactor& f, const kkt::LowerCcs& a) {
+    f.symbolicFactorization(a.ir.data(), a.jc.data(), a.n, a.nnz(), nullptr);
+    f.numericFactorization(a.pr.data());
+}
+
+std::string thrownId(const std::function<void()>& call) {
+    try {
+        call();
+    } catch (const IUserException& e) {
+        return e.identifier();
+    }
+    return "";
+}
+
+struct InertiaCase {
+    const char* name;
+    std::vector<std::vector<double>> full;
+    std::int64_t rank;
+    std::int64_t negative;
+};
+
+class Inertia : public ::testing::TestWithParam<InertiaCase> {};
+
+TEST_P(Inertia, RankAndNegativeEigenvalues) {
+    const InertiaCase& c = GetParam();
+    MA57_RealLDLFactor f;
+    analyseAndFactor(f, lowerTriangle(c.full, true));
+    EXPECT_GE(f.INFO(1), 0);
+    EXPECT_EQ(f.INFO(25), c.rank);
+    if (c.rank == static_cast<std::int64_t>(c.full.size())) {
+        EXPECT_EQ(f.INFO(24), c.negative);
+    }
+    EXPECT_GT(f.INFO(14), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SmallMatrices, Inertia,
+    ::testing::Values(
+        InertiaCase{"definite", {{4, 1, 0}, {1, 3, 1}, {0, 1, 2}}, 3, 0},
+        InertiaCase{"saddle", {{2, 0, 1}, {0, 2, 1}, {1, 1, 0}}, 3, 1},
+        InertiaCase{"zeroDiagonalNeeds2x2", {{0, 1}, {1, 0}}, 2, 1},
+        InertiaCase{"negativeDefinite", {{-2, 1}, {1, -3}}, 2, 2},
+        InertiaCase{"dependentRows", {{1, 0, 1, 1}, {0, 1, 1, 1}, {1, 1, 0, 0}, {1, 1, 0, 0}}, 3, 0},
+        InertiaCase{"zeroRow", {{1, 0, 0}, {0, 0, 0}, {0, 0, 2}}, 2, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FactorObject, SolvesSeveralRightHandSidesInOneCall) {
+    std::vector<std::vector<double>> full = {{2, 0, 1}, {0, 2, 1}, {1, 1, 0}};
+    kkt::LowerCcs a = lowerTriangle(full, true);
+    MA57_RealLDLFactor f;
+    analyseAndFactor(f, a);
+    std::vector<double> x0 = {1, 2, 3, -1, 0.5, 4};
+    std::vector<double> b(6);
+    for (int c = 0; c < 2; ++c) {
+        std::vector<double> xc(x0.begin() + 3 * c, x0.begin() + 3 * c + 3);
+        std::vector<double> bc = kkt::symmetricTimes(a, xc);
+        std::copy(bc.begin(), bc.end(), b.begin() + 3 * c);
+    }
+    std::vector<double> x(6, 0.0);
+    f.solve(b.data(), 2, x.data());
+    EXPECT_EQ(f.INFO(1), 0);
+    for (int i = 0; i < 6; ++i) EXPECT_NEAR(x[i], x0[i], 1e-12);
+    // In place: the solution overwrites the right-hand sides.
+    f.solve(b.data(), 2, b.data());
+    for (int i = 0; i < 6; ++i) EXPECT_NEAR(b[i], x0[i], 1e-12);
+}
+
+TEST(FactorObject, ReadsOnlyTheLowerTriangle) {
+    std::vector<std::vector<double>> full = {{4, 1, 0}, {1, -3, 2}, {0, 2, 5}};
+    kkt::LowerCcs both = solvertest::bothTriangles(full);
+    MA57_RealLDLFactor f;
+    analyseAndFactor(f, both);
+    std::vector<double> x0 = {1, -2, 3};
+    std::vector<double> b = kkt::symmetricTimes(lowerTriangle(full), x0);
+    std::vector<double> x(3);
+    f.solve(b.data(), 1, x.data());
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(x[i], x0[i], 1e-12) << "upper entries counted";
+    EXPECT_EQ(f.INFO(24), 1);
+}
+
+TEST(FactorObject, PivotThresholdDefaultsToOnePercent) {
+    MA57_RealLDLFactor f;
+    EXPECT_DOUBLE_EQ(f.CNTL(1), 0.01);
+}
+
+TEST(FactorObject, EmptyMatrices) {
+    // 0-by-0: nothing to factor, nothing to solve.
+    MA57_RealLDLFactor empty;
+    std::vector<std::int64_t> jc0 = {0};
+    empty.symbolicFactorization(nullptr, jc0.data(), 0, 0, nullptr);
+    empty.numericFactorization(nullptr);
+    EXPECT_EQ(empty.INFO(25), 0);
+    EXPECT_EQ(empty.INFO(24), 0);
+    empty.solve(nullptr, 1, nullptr);
+    EXPECT_EQ(empty.INFO(1), 0);
+
+    // 3-by-3 without stored entries: the zero matrix, rank 0.
+    MA57_RealLDLFactor zero;
+    std::vector<std::int64_t> jc = {0, 0, 0, 0};
+    zero.symbolicFactorization(nullptr, jc.data(), 3, 0, nullptr);
+    zero.numericFactorization(nullptr);
+    EXPECT_EQ(zero.INFO(25), 0);
+    std::vector<double> b = {1, 2, 3}, x(3, 7.0);
+    zero.solve(b.data(), 1, x.data());
+    for (double v : x) EXPECT_EQ(v, 0.0);   // every direction is a null pivot's
+}
+
+TEST(FactorObject, RefusesInvalidPatterns) {
+    std::vector<std::int64_t> ir = {0, 1, 1};
+    struct Case {
+        std::vector<std::int64_t> jc;
+        std::int64_t n, nnz;
+        std::vector<std::int64_t> ir;
+    } cases[] = {
+        {{1, 2, 3}, 2, 3, ir},     // jc[0] != 0
+        {{0, 2, 1, 3}, 3, 3, ir},  // decreasing
+        {{0, 1, 2}, 2, 3, ir},     // jc[n] != nnz
+        {{0, 2, 3}, 2, 3, {0, 2, 1}},   // row outside
+        {{0, 2, 3}, 2, 3, {0, -1, 1}},  // negative row
+        {{0}, -1, 0, {}},          // negative order
+        {{0, 0}, std::int64_t(1) << 31, 0, {}},   // beyond 32-bit indices
+    };
+    for (auto& c : cases) {
+        MA57_RealLDLFactor f;
+        EXPECT_EQ(thrownId([&] {
+                      f.symbolicFactorization(c.ir.data(), c.jc.data(), c.n, c.nnz, nullptr);
+                  }),
+                  "KORVEX:symIndefFactor:invalidPattern");
+        EXPECT_EQ(thrownId([&] { f.numericFactorization(nullptr); }), tooManyAttempts);
+    }
+}
+
+TEST(FactorObject, HoldsNoFactorsAfterAFailure) {
+    kkt::LowerCcs a = lowerTriangle({{2, 1}, {1, 3}});
+    std::vector<double> b = {1, 1}, x(2);
+
+    MA57_RealLDLFactor neverFactored;
+    EXPECT_EQ(thrownId([&] { neverFactored.solve(b.data(), 1, x.data()); }), solveError);
+    EXPECT_LT(neverFactored.INFO(1), 0);
+
+    // A failed analysis drops the factors of the last matrix.
+    MA57_RealLDLFactor f;
+    analyseAndFactor(f, a);
+    std::vector<std::int64_t> badJc = {0, 5, 3};
+    EXPECT_NE(thrownId([&] { f.symbolicFactorization(a.ir.data(), badJc.data(), 2, 3, nullptr); }),
+              "");
+    EXPECT_EQ(thrownId([&] { f.solve(b.data(), 1, x.data()); }), solveError);
+
+    // So does a failed factorisation.
+    analyseAndFactor(f, a);
+    dorvhost::failNextFactorCall(dorvhost::FactorPhase::numericFactorization, tooManyAttempts);
+    EXPECT_EQ(thrownId([&] { f.numericFactorization(a.pr.data()); }), tooManyAttempts);
+    EXPECT_EQ(thrownId([&] { f.solve(b.data(), 1, x.data()); }), solveError);
+    EXPECT_EQ(f.INFO(25), 0);
+
+    // A failed solve keeps them.
+    f.numericFactorization(a.pr.data());
+    dorvhost::failNextFactorCall(dorvhost::FactorPhase::solve, solveError, -5);
+    EXPECT_EQ(thrownId([&] { f.solve(b.data(), 1, x.data()); }), solveError);
+    EXPECT_EQ(f.INFO(1), -5);
+    f.solve(b.data(), 1, x.data());
+    EXPECT_EQ(f.INFO(1), 0);
+    EXPECT_NEAR(2 * x[0] + x[1], 1.0, 1e-14);
+}
+
+TEST(FactorObject, RefactorsNewValuesWithTheSameAnalysis) {
+    kkt::LowerCcs a = lowerTriangle({{2, 1}, {1, 3}});
+    MA57_RealLDLFactor f;
+    analyseAndFactor(f, a);
+    EXPECT_EQ(f.INFO(24), 0);
+    a.pr = {-2, 1, -3};
+    f.numericFactorization(a.pr.data());
+    EXPECT_EQ(f.INFO(24), 2);
+    EXPECT_EQ(f.INFO(25), 2);
+}
+
+}  // namespace

@@ -1,0 +1,95 @@
+// Every KKT matrix of the shared data through EqnSolverSparseLDL: inertia of
+// the quasi-definite ones, rank of the singular interior-point ones, and the
+// backward error of a solve wherever the rank is full.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <filesystem>
+
+#include "dorvutil/eqnsolvers.h"
+#include "hxlinalg.h"
+#include "kkt_matrix.h"
+#include "mmio.h"
+#include "testdata.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> kktNames() {
+    std::vector<std::string> names;
+    fs::path dir = fs::path(dorvtest::sharedDataDir()) / "kkt";
+    if (!fs::is_directory(dir)) return {"none"};
+    for (const auto& entry : fs::directory_iterator(dir))
+        if (entry.path().extension() == ".mtx") names.push_back(entry.path().stem().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Rows of A and size of P of the QP the KKT matrix comes from.
+std::pair<std::int64_t, std::int64_t> qpSizes(const std::string& kktName) {
+    std::string qp = kktName.substr(0, kktName.rfind('-'));
+    mmio::Coordinate a = mmio::readCoordinate(dorvtest::sharedDataDir() + "/qp/" + qp + "/A.mtx");
+    return {a.cols, a.rows};
+}
+
+bool endsWith(const std::string& s, const std::string& tail) {
+    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// The three families that take seconds each; they run when DORV_LARGE_TESTS
+// is set (and in the kkt-factor tool and the benchmark).
+bool isLarge(const std::string& name) {
+    for (const char* family : {"CONT-201-", "CVXQP3_L-", "AUG2DCQP-"})
+        if (name.rfind(family, 0) == 0) return true;
+    return false;
+}
+
+class KktMatrix : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(KktMatrix, FactorsWithTheExpectedInertiaAndSolvesAccurately) {
+    if (!dorvtest::haveSharedData()) GTEST_SKIP() << "no shared data";
+    const std::string name = GetParam();
+    if (isLarge(name) && !std::getenv("DORV_LARGE_TESTS")) GTEST_SKIP() << "large; set DORV_LARGE_TESTS";
+    kkt::LowerCcs a = kkt::readLowerTriangle(dorvtest::sharedDataDir() + "/kkt/" + name + ".mtx");
+
+    EqnSolverSparseLDL solver;
+    solver.init(a.n, a.n, a.pr.data(), a.ir.data(), a.jc.data(), a.nnz());
+    solver.symfactor();
+    solver.factor();
+    ASSERT_EQ(solver.getsolverState(), IEqnSolver::numericFactored);
+    std::int64_t rank = 0, neg = 0;
+    solver.rank(rank);
+    solver.numNegEigenValues(neg);
+
+    if (endsWith(name, "-qd")) {
+        auto [n, m] = qpSizes(name);
+        ASSERT_EQ(n + m, a.n);
+        EXPECT_EQ(rank, a.n);
+        EXPECT_EQ(neg, m);
+    }
+    // Dependent equality rows (known in the data set): rank-deficient, not a failure.
+    if (name == "QSHIP12L-ipm" || name == "QSHELL-ipm") {
+        EXPECT_LT(rank, a.n);
+    }
+
+    if (rank == a.n) {
+        std::vector<double> ones(static_cast<std::size_t>(a.n), 1.0);
+        std::vector<double> b = kkt::symmetricTimes(a, ones);
+        std::vector<double> x(b.size());
+        solver.getFactor()->solve(b.data(), 1, x.data());
+        EXPECT_LE(kkt::backwardError(a, x.data(), b.data(), 1), 1e-12);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(SharedData, KktMatrix, ::testing::ValuesIn(kktNames()),
+                         [](const auto& info) {
+                             std::string s = info.param;
+                             for (char& c : s)
+                                 if (!isalnum(static_cast<unsigned char>(c))) c = '_';
+                             return s;
+                         });
+
+}  // namespace

@@ -1,0 +1,32 @@
+// Symmetric sparse matrices held by their lower triangle in compressed
+// columns, as EqnSolverSparseLDL takes them: reading from Matrix Market files,
+// products and the backward error of a solve.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace kkt {
+
+struct LowerCcs {
+    std::int64_t n = 0;
+    std::vector<std::int64_t> jc{0};
+    std::vector<std::int64_t> ir;
+    std::vector<double> pr;
+    std::int64_t nnz() const { return static_cast<std::int64_t>(ir.size()); }
+};
+
+// A square symmetric Matrix Market file with its lower triangle stored.
+// Throws mmio::Error for a bad file and std::runtime_error for one that is not
+// square, symmetric, or holds an entry above the diagonal.
+LowerCcs readLowerTriangle(const std::string& path);
+
+// y = A x for the symmetric A whose lower triangle is stored.
+std::vector<double> symmetricTimes(const LowerCcs& lower, const std::vector<double>& x);
+// ||A||_inf of that symmetric A.
+double symmetricNormInf(const LowerCcs& lower);
+// ||b - A x||_inf / (||A||_inf ||x||_inf + ||b||_inf) for k columns of n values.
+double backwardError(const LowerCcs& lower, const double* x, const double* b, std::int64_t k);
+
+}  // namespace kkt
