@@ -16,7 +16,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Run {
+struct Outcome {
     int exitCode = -1;
     std::string out, err;
 };
@@ -39,12 +39,12 @@ protected:
     }
     void TearDown() override { fs::remove_all(scratch_); }
 
-    Run run(const std::string& arguments) const {
+    Outcome run(const std::string& arguments) const {
         const fs::path out = scratch_ / "stdout", err = scratch_ / "stderr";
         const std::string command = std::string(DORVQP_PROGRAM) + " " + arguments + " >" + out.string() +
                                     " 2>" + err.string();
         const int status = std::system(command.c_str());
-        Run r;
+        Outcome r;
         r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         r.out = slurp(out);
         r.err = slurp(err);
@@ -61,7 +61,7 @@ protected:
 };
 
 TEST_F(Program, SolvesTheShippedProblemAndPrintsTheFinalLine) {
-    const Run r = run(dorvtest::projectDataDir() + "/qp/HS21");
+    const Outcome r = run(dorvtest::projectDataDir() + "/qp/HS21");
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_NE(r.out.find("status=optimal obj=-99.96 iters="), std::string::npos) << r.out;
     EXPECT_NE(r.out.find(" pres="), std::string::npos);
@@ -70,7 +70,7 @@ TEST_F(Program, SolvesTheShippedProblemAndPrintsTheFinalLine) {
 }
 
 TEST_F(Program, OtherStatusExitsWithOne) {
-    const Run r = run(dorvtest::projectDataDir() + "/qp/HS21 --max-iter 1");
+    const Outcome r = run(dorvtest::projectDataDir() + "/qp/HS21 --max-iter 1");
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_NE(r.out.find("status=max_iterations"), std::string::npos) << r.out;
 }
@@ -87,7 +87,7 @@ TEST_F(Program, MalformedDirectoriesGiveAClearMessageAndExitTwo) {
         {"missing", "q.mtx", nullptr, "missing q.mtx"},
         {"shortq", "q.mtx", "%%MatrixMarket matrix array real general\n1 1\n1.0\n", "q.mtx is 1x1, expected 2x1"},
         {"badr", "r.txt", "abc\n", "r.txt must hold exactly one finite number"},
-        {"crossed", "l.mtx", "%%MatrixMarket matrix array real general\n3 1\n100\n-50\n-50\n", "row 1 has lower bound"},
+        {"crossed", "l.mtx", "%%MatrixMarket matrix array real general\n3 1\n10\n60\n-50\n", "row 2 has lower bound"},
         {"generalP", "P.mtx", "%%MatrixMarket matrix coordinate real general\n2 2 1\n1 1 1.0\n",
          "P.mtx must be 'coordinate real symmetric'"},
         {"badindex", "A.mtx", "%%MatrixMarket matrix coordinate real general\n3 2 1\n4 1 1.0\n", "A.mtx"},
@@ -100,7 +100,7 @@ TEST_F(Program, MalformedDirectoriesGiveAClearMessageAndExitTwo) {
         } else {
             fs::remove(dir / c.file);
         }
-        const Run r = run(dir.string());
+        const Outcome r = run(dir.string());
         EXPECT_EQ(r.exitCode, 2) << c.name;
         EXPECT_NE(r.err.find(c.message), std::string::npos) << c.name << ": " << r.err;
     }
@@ -116,7 +116,7 @@ TEST_F(Program, SuiteReportsTableSolvedCountAndCsv) {
     fs::copy(dorvtest::projectDataDir() + "/qp/HS76", root / "HS76");
     std::ofstream(root / "objectives.txt") << "HS21 -9.9960000e+01\nHS76 -1.0\n";
     const fs::path csv = scratch_ / "suite.csv";
-    const Run r = run("--suite " + root.string() + " --csv " + csv.string() + " --time-limit 30");
+    const Outcome r = run("--suite " + root.string() + " --csv " + csv.string() + " --time-limit 30");
     EXPECT_EQ(r.exitCode, 1);  // HS76 carries a wrong reference: optimal but not solved
     EXPECT_NE(r.out.find("solved 1/2"), std::string::npos) << r.out;
     const std::string table = slurp(csv);

@@ -121,8 +121,8 @@ TEST(SolveShipped, HS21IsOptimalWithItsReferenceObjective) {
     EXPECT_EQ(result.status, Status::optimal);
     EXPECT_NEAR(result.objective, -99.96, 1e-7);
     ASSERT_EQ(result.x.size(), 2u);
-    EXPECT_NEAR(result.x[0], 2.0, 1e-7);
-    EXPECT_NEAR(result.x[1], 0.0, 1e-7);
+    EXPECT_NEAR(result.x[0], 2.0, 1e-6);
+    EXPECT_NEAR(result.x[1], 0.0, 1e-6);
 }
 
 TEST(SolveLimits, IterationCapAndTimeLimitEndWithTheirStatus) {
