@@ -7,6 +7,7 @@
 #include "hxexception.h"
 #include "iterate.h"
 #include "newton.h"
+#include "polish.h"
 #include "scaling.h"
 #include "solver.h"
 
@@ -16,6 +17,9 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr double stepToBoundary = 0.995;
+constexpr int maxPolishAttempts = 8;
+// Iterations without halving the distance to termination before giving up.
+constexpr int stallIterations = 30;
 
 // Largest a in (0, 1] with v + a dv >= 0.
 double maxStep(const std::vector<double>& v, const std::vector<double>& dv) {
@@ -76,9 +80,21 @@ public:
     Result run(Clock::time_point start);
 
 private:
+    double relativeGap(const Measures& m) const {
+        return m.gap / std::max(1.0, std::fabs(m.primalObjective));
+    }
     bool converged(const Measures& m) const {
         return m.primalResidual <= settings_.tolerance && m.dualResidual <= settings_.tolerance &&
-               m.gap <= settings_.gapTolerance * std::max(1.0, std::fabs(m.primalObjective));
+               relativeGap(m) <= settings_.gapTolerance;
+    }
+    // Close enough for the active set to be evident.
+    bool nearlyConverged(const Measures& m) const {
+        return relativeGap(m) <= 1e-6 && m.primalResidual <= 1e-5 && m.dualResidual <= 1e-5;
+    }
+    // How many times too large the worst of the three termination measures is.
+    double distanceToTermination(const Measures& m) const {
+        return std::max({m.primalResidual / settings_.tolerance, m.dualResidual / settings_.tolerance,
+                         relativeGap(m) / settings_.gapTolerance});
     }
     // One predictor-corrector step; returns the step length, or a negative
     // value when the factorisation fails.
@@ -149,22 +165,52 @@ Result InteriorPoint::run(Clock::time_point start) {
     }
     const double eps = settings_.infeasibilityTolerance;
     double stepLength = 0.0;
-    Measures m;
+    // The best iterate so far by its distance to the termination test; it is
+    // what a run that ends without converging reports.
+    Iterate best = it_;
+    Measures bestMeasures;
+    double bestMerit = HUGE_VAL;
+    int sinceImprovement = 0, polishAttempts = 0;
     for (int iteration = 0;; ++iteration) {
-        const Residuals res = computeResiduals(model_, it_);
-        m = computeMeasures(model_, scaling_, it_, res);
+        Residuals res = computeResiduals(model_, it_);
+        Measures m = computeMeasures(model_, scaling_, it_, res);
         log(iteration, m, stepLength);
         result.iterations = iteration;
+        if (!converged(m) && polishAttempts < maxPolishAttempts && nearlyConverged(m)) {
+            ++polishAttempts;
+            Iterate polished;
+            if (polish(model_, newton_.kkt(), it_, polished)) {
+                const Residuals pr = computeResiduals(model_, polished);
+                const Measures pm = computeMeasures(model_, scaling_, polished, pr);
+                if (converged(pm)) {
+                    it_ = polished;
+                    m = pm;
+                    if (settings_.log) std::fprintf(settings_.log, "polished\n");
+                }
+            }
+        }
+        const double merit = distanceToTermination(m);
+        if (merit < 0.5 * bestMerit) sinceImprovement = 0;
+        else ++sinceImprovement;
+        if (merit < bestMerit) {
+            bestMerit = merit;
+            best = it_;
+            bestMeasures = m;
+        }
         if (converged(m)) {
             result.status = Status::optimal;
             break;
         }
         if (iteration > 0 && certifiesPrimalInfeasible(model_, scaling_, it_.y, it_.z, eps)) {
             result.status = Status::primal_infeasible;
+            bestMeasures = m;
+            best = it_;
             break;
         }
         if (iteration > 0 && certifiesDualInfeasible(model_, scaling_, dx_, eps)) {
             result.status = Status::dual_infeasible;
+            bestMeasures = m;
+            best = it_;
             break;
         }
         if (iteration >= settings_.maxIterations) {
@@ -175,16 +221,25 @@ Result InteriorPoint::run(Clock::time_point start) {
             result.status = Status::time_limit;
             break;
         }
+        if (sinceImprovement >= stallIterations) {
+            result.status = Status::numerical_error;
+            break;
+        }
         stepLength = step(res, m.mu);
         if (stepLength < 0.0) {
             result.status = Status::numerical_error;
             break;
         }
     }
-    result.objective = m.primalObjective;
-    result.primalResidual = m.primalResidual;
-    result.dualResidual = m.dualResidual;
-    result.gap = m.gap;
+    if (result.status != Status::optimal) {
+        it_ = best;
+    } else {
+        bestMeasures = computeMeasures(model_, scaling_, it_, computeResiduals(model_, it_));
+    }
+    result.objective = bestMeasures.primalObjective;
+    result.primalResidual = bestMeasures.primalResidual;
+    result.dualResidual = bestMeasures.dualResidual;
+    result.gap = bestMeasures.gap;
     result.x.resize(it_.x.size());
     for (std::size_t j = 0; j < it_.x.size(); ++j) result.x[j] = it_.x[j] * scaling_.D[j];
     result.seconds = elapsed();

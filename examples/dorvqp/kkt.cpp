@@ -12,11 +12,7 @@ constexpr double minDualReg = 1e-10;
 constexpr double maxReg = 1e-2;
 constexpr int maxRefinementSteps = 10;
 
-double infNorm(const std::vector<double>& v) {
-    double norm = 0.0;
-    for (double x : v) norm = std::max(norm, std::fabs(x));
-    return norm;
-}
+constexpr double targetBackwardError = 4e-16;
 
 }  // namespace
 
@@ -100,15 +96,21 @@ bool KktSystem::factorWith(double primalReg, double dualReg) {
     return rank == size_ && negative == size_ - n_;
 }
 
-void KktSystem::multiply(const std::vector<double>& v, std::vector<double>& y) const {
+void KktSystem::multiply(const std::vector<double>& v, std::vector<double>& y,
+                         std::vector<double>& size) const {
     y.assign(size_, 0.0);
+    size.assign(size_, 0.0);
     for (std::int64_t j = 0; j < size_; ++j) {
         for (std::int64_t k = jc_[j]; k < jc_[j + 1]; ++k) {
             const std::int64_t i = ir_[k];
-            y[i] += pr_[k] * v[j];
-            if (i != j) y[j] += pr_[k] * v[i];
+            const double value = i == j ? trueDiag_[j] : pr_[k];
+            y[i] += value * v[j];
+            size[i] += std::fabs(value * v[j]);
+            if (i != j) {
+                y[j] += value * v[i];
+                size[j] += std::fabs(value * v[i]);
+            }
         }
-        y[j] -= regDiag_[j] * v[j];
     }
 }
 
@@ -118,21 +120,33 @@ void KktSystem::solveOnce(const std::vector<double>& b, std::vector<double>& x) 
     x.assign(solution_->getRealValues(), solution_->getRealValues() + size_);
 }
 
+// Componentwise backward error of x: max |b - Kx|_i / (|b| + |K||x|)_i. It
+// judges every row on its own scale, so rows with huge diagonals (decoupled
+// or penalised) do not hide the error of the others.
+static double backwardError(const std::vector<double>& b, const std::vector<double>& residual,
+                     const std::vector<double>& size) {
+    double error = 0.0;
+    for (std::size_t i = 0; i < b.size(); ++i) {
+        const double denominator = std::fabs(b[i]) + size[i];
+        if (denominator > 0.0) error = std::max(error, std::fabs(residual[i]) / denominator);
+    }
+    return error;
+}
+
 void KktSystem::solve(std::vector<double>& b) {
-    std::vector<double> x, residual, correction;
+    std::vector<double> x, residual, size, correction;
     solveOnce(b, x);
-    const double target = 1e-15 * (1.0 + infNorm(b));
     double previous = HUGE_VAL;
     for (int step = 0;; ++step) {
-        multiply(x, residual);
+        multiply(x, residual, size);
         for (std::int64_t i = 0; i < size_; ++i) residual[i] = b[i] - residual[i];
-        const double norm = infNorm(residual);
-        if (norm > previous) {  // the last correction did not help: undo it
+        const double error = backwardError(b, residual, size);
+        if (error > previous) {  // the last correction did not help: undo it
             for (std::int64_t i = 0; i < size_; ++i) x[i] -= correction[i];
             break;
         }
-        if (norm <= target || step == maxRefinementSteps || norm > 0.9 * previous) break;
-        previous = norm;
+        if (error <= targetBackwardError || step == maxRefinementSteps || error > 0.9 * previous) break;
+        previous = error;
         solveOnce(residual, correction);
         for (std::int64_t i = 0; i < size_; ++i) x[i] += correction[i];
         ++stats_.refinementSteps;

@@ -39,8 +39,8 @@ public:
 private:
     void assemblePattern(const QpModel& model);
     bool factorWith(double primalReg, double dualReg);
-    // y = K v with the unregularised diagonal.
-    void multiply(const std::vector<double>& v, std::vector<double>& y) const;
+    // y = K v with the unregularised diagonal, and size = |K| |v|.
+    void multiply(const std::vector<double>& v, std::vector<double>& y, std::vector<double>& size) const;
     void solveOnce(const std::vector<double>& b, std::vector<double>& x);
 
     std::int64_t n_ = 0;

@@ -24,6 +24,8 @@ public:
                const std::vector<double>& bz, std::vector<double>& dx, std::vector<double>& dy,
                std::vector<double>& dz);
     const KktStatistics& statistics() const { return kkt_.statistics(); }
+    // The KKT system itself, for the final polish on the same pattern.
+    KktSystem& kkt() { return kkt_; }
 
 private:
     QpModel& model_;
