@@ -35,7 +35,8 @@ public:
     OPTMatrix& operator=(const OPTMatrix& source);
 
     // Zero-based element access with index checks. For an entry a sparse
-    // matrix does not store, the shared zero is returned (read it only).
+    // matrix does not store, the shared zero is returned: it is reset to 0.0
+    // on every such access, so a write through it never reaches later reads.
     T& operator()(std::uint64_t row, std::uint64_t col);
     const T& operator()(std::uint64_t row, std::uint64_t col) const;
 
@@ -82,7 +83,8 @@ public:
         return numRows == other.numRows && numCols == other.numCols;
     }
     std::uint64_t numel() const { return numRows * numCols; }
-    // Sets the shape of the matrix and of its array; storage stays in place.
+    // Sets the shape of the matrix and of its array; storage stays in place,
+    // so a dense matrix cannot grow past the values its array holds.
     void reshape(std::uint64_t rows, std::uint64_t cols);
 
     // The use-count cell (absent in a matrix that wraps no array: reads 0).
@@ -105,9 +107,17 @@ public:
     static MatrixPool*& poolPointer();
 
 private:
-    void copyFrom(const OPTMatrix& source);
-    void takeNewArrayFrom(const OPTMatrix& source);
-    void releaseForResize();
+    // Same-size assignment into the target's storage, in the target's form.
+    void copyValuesFrom(const OPTMatrix& source);
+    void copyDenseFrom(const OPTMatrix& source);
+    void copySparseFrom(const OPTMatrix& source);
+    // Makes room for `entries` stored entries in a sparse target's array.
+    void reserveSparseEntries(std::uint64_t entries);
+    // Size-changing assignment into an empty target: it ends up owning a new
+    // array shaped like the source.
+    void takeSizeFrom(const OPTMatrix& source);
+    void releaseForNewArray();
+    const T& elementAt(std::uint64_t row, std::uint64_t col) const;
 
     std::uint64_t numRows;
     std::uint64_t numCols;
