@@ -18,6 +18,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr double stepToBoundary = 0.995;
 constexpr int maxPolishAttempts = 8;
+constexpr int maxCorrectors = 2;
 // Iterations without halving the distance to termination before giving up.
 constexpr int stallIterations = 30;
 
@@ -99,6 +100,8 @@ private:
     // One predictor-corrector step; returns the step length, or a negative
     // value when the factorisation fails.
     double step(const Residuals& res, double mu);
+    // Returns the step length of the corrected direction (held in dx_ ...).
+    double centralityCorrections(double target, double alpha);
     void log(int iteration, const Measures& m, double stepLength) const;
 
     Settings settings_;
@@ -135,12 +138,43 @@ double InteriorPoint::step(const Residuals& res, double mu) {
     }
     newton_.solve(bx, by, bz, dx_, dy_, dz_);
     for (std::int64_t k = 0; k < mG; ++k) ds_[k] = (-rc[k] - s[k] * dz_[k]) / z[k];
-    const double alpha = std::min(1.0, stepToBoundary * std::min(maxStep(s, ds_), maxStep(z, dz_)));
+    double alpha = std::min(maxStep(s, ds_), maxStep(z, dz_));
+    if (mG > 0 && mu > 0.0) alpha = centralityCorrections(sigma * mu, alpha);
+    alpha = std::min(1.0, stepToBoundary * alpha);
     for (std::size_t j = 0; j < dx_.size(); ++j) it_.x[j] += alpha * dx_[j];
     for (std::size_t i = 0; i < dy_.size(); ++i) it_.y[i] += alpha * dy_[i];
     for (std::int64_t k = 0; k < mG; ++k) {
         s[k] += alpha * ds_[k];
         z[k] += alpha * dz_[k];
+    }
+    return alpha;
+}
+
+double InteriorPoint::centralityCorrections(double target, double alpha) {
+    // Gondzio's correctors: aim a longer step at products s.z inside
+    // [0.1, 10] * target and keep the correction while it lengthens the step.
+    const std::int64_t mG = model_.mG();
+    const auto& s = it_.s;
+    const auto& z = it_.z;
+    std::vector<double> zero(dx_.size(), 0.0), zeroEq(dy_.size(), 0.0), bz(mG), t(mG);
+    std::vector<double> cx, cy, cz, cs(mG), tx, ty, tz, ts(mG);
+    for (int c = 0; c < maxCorrectors && alpha < 1.0; ++c) {
+        const double trial = std::min(1.0, 1.5 * alpha + 0.1);
+        for (std::int64_t k = 0; k < mG; ++k) {
+            const double v = (s[k] + trial * ds_[k]) * (z[k] + trial * dz_[k]);
+            t[k] = v < 0.1 * target ? 0.1 * target - v : v > 10.0 * target ? std::max(10.0 * target - v, -10.0 * target) : 0.0;
+            bz[k] = -t[k] / z[k];
+        }
+        newton_.solve(zero, zeroEq, bz, cx, cy, cz);
+        for (std::int64_t k = 0; k < mG; ++k) cs[k] = (t[k] - s[k] * cz[k]) / z[k];
+        tx = dx_, ty = dy_, tz = dz_, ts = ds_;
+        for (std::size_t j = 0; j < tx.size(); ++j) tx[j] += cx[j];
+        for (std::size_t i = 0; i < ty.size(); ++i) ty[i] += cy[i];
+        for (std::int64_t k = 0; k < mG; ++k) tz[k] += cz[k], ts[k] += cs[k];
+        const double corrected = std::min(maxStep(s, ts), maxStep(z, tz));
+        if (corrected < alpha + 0.01) break;
+        dx_.swap(tx), dy_.swap(ty), dz_.swap(tz), ds_.swap(ts);
+        alpha = corrected;
     }
     return alpha;
 }
