@@ -1,6 +1,13 @@
 #include "newton.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace dorvqp {
+
+namespace {
+constexpr int maxOuterRefinements = 3;
+}  // namespace
 
 NewtonSystem::NewtonSystem(QpModel& model) : model_(model), kkt_(model) {}
 
@@ -26,6 +33,36 @@ bool NewtonSystem::factor(const std::vector<double>& s, const std::vector<double
 void NewtonSystem::solve(const std::vector<double>& bx, const std::vector<double>& by,
                          const std::vector<double>& bz, std::vector<double>& dx,
                          std::vector<double>& dy, std::vector<double>& dz) {
+    // The reduced solve is refined on the reduced matrix; the large z/s
+    // weights can still amplify its error in the first block of the full
+    // system, so that block's residual is corrected here as well.
+    solveReduced(bx, by, bz, dx, dy, dz);
+    std::vector<double> rx, ry, cx, cy, cz, px, aty;
+    const std::vector<double> zeroZ(model_.mG(), 0.0);
+    double previous = HUGE_VAL;
+    for (int step = 0; step < maxOuterRefinements; ++step) {
+        model_.multiplyP(dx, px);
+        model_.transposeProducts(dy, dz, aty);
+        rx.resize(bx.size());
+        double norm = 0.0, scale = 0.0;
+        for (std::size_t j = 0; j < bx.size(); ++j) {
+            rx[j] = bx[j] - px[j] - aty[j];
+            norm = std::max(norm, std::fabs(rx[j]));
+            scale = std::max(scale, std::fabs(bx[j]));
+        }
+        if (norm <= 1e-14 * (1.0 + scale) || norm > 0.5 * previous) break;
+        previous = norm;
+        ry.assign(by.size(), 0.0);
+        solveReduced(rx, ry, zeroZ, cx, cy, cz);
+        for (std::size_t j = 0; j < dx.size(); ++j) dx[j] += cx[j];
+        for (std::size_t i = 0; i < dy.size(); ++i) dy[i] += cy[i];
+        for (std::size_t k = 0; k < dz.size(); ++k) dz[k] += cz[k];
+    }
+}
+
+void NewtonSystem::solveReduced(const std::vector<double>& bx, const std::vector<double>& by,
+                                const std::vector<double>& bz, std::vector<double>& dx,
+                                std::vector<double>& dy, std::vector<double>& dz) {
     const auto& rows = model_.rows();
     const auto& sign = model_.gSign();
     const std::int64_t n = model_.n();

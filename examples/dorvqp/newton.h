@@ -28,6 +28,10 @@ public:
     KktSystem& kkt() { return kkt_; }
 
 private:
+    void solveReduced(const std::vector<double>& bx, const std::vector<double>& by,
+                      const std::vector<double>& bz, std::vector<double>& dx, std::vector<double>& dy,
+                      std::vector<double>& dz);
+
     QpModel& model_;
     KktSystem kkt_;
     std::vector<double> zOverS_;   // per row of G
