@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 namespace dorvqp {
 namespace {
@@ -12,14 +11,16 @@ constexpr double minDualReg = 1e-10;
 constexpr double maxReg = 1e-2;
 constexpr int maxRefinementSteps = 10;
 
-constexpr double targetBackwardError = 4e-16;
 
 }  // namespace
 
 KktSystem::KktSystem(const QpModel& model)
     : n_(model.n()), size_(model.n() + model.mKkt()), primalReg_(minPrimalReg), dualReg_(minDualReg) {
     assemblePattern(model);
-    solver_.init(size_, size_, pr_.data(), ir_.data(), jc_.data(), static_cast<std::int64_t>(pr_.size()));
+    factorValues_.assign(pr_.size(), 0.0);
+    colScale_.assign(size_, 1.0);
+    solver_.init(size_, size_, factorValues_.data(), ir_.data(), jc_.data(),
+                 static_cast<std::int64_t>(factorValues_.size()));
     solver_.symfactor();
     rhs_ = std::make_unique<OPTMatrix<double>>(static_cast<std::uint64_t>(size_), 1, false);
     solution_ = std::make_unique<OPTMatrix<double>>(static_cast<std::uint64_t>(size_), 1, false);
@@ -84,6 +85,20 @@ bool KktSystem::factorWith(double primalReg, double dualReg) {
         regDiag_[j] = j < n_ ? primalReg : -dualReg;
         pr_[diagPos_[j]] = trueDiag_[j] + regDiag_[j];
     }
+    // The diagonal spans many orders of magnitude near the end (z/s and s/z
+    // tend to 0 and infinity): factor S K S with S balancing every row to a
+    // largest entry of about 1, so that pivoting and null-pivot tests see a
+    // well-scaled matrix whatever the iteration.
+    std::vector<double> rowMax(size_, 0.0);
+    for (std::int64_t j = 0; j < size_; ++j)
+        for (std::int64_t k = jc_[j]; k < jc_[j + 1]; ++k) {
+            const double v = std::fabs(pr_[k]);
+            rowMax[j] = std::max(rowMax[j], v);
+            rowMax[ir_[k]] = std::max(rowMax[ir_[k]], v);
+        }
+    for (std::int64_t j = 0; j < size_; ++j) colScale_[j] = rowMax[j] > 0.0 ? 1.0 / std::sqrt(rowMax[j]) : 1.0;
+    for (std::int64_t j = 0; j < size_; ++j)
+        for (std::int64_t k = jc_[j]; k < jc_[j + 1]; ++k) factorValues_[k] = colScale_[ir_[k]] * pr_[k] * colScale_[j];
     ++stats_.factorizations;
     solver_.factor();
     if (!solver_.factorSuccessful()) return false;
@@ -96,60 +111,66 @@ bool KktSystem::factorWith(double primalReg, double dualReg) {
     return rank == size_ && negative == size_ - n_;
 }
 
-void KktSystem::multiply(const std::vector<double>& v, std::vector<double>& y,
-                         std::vector<double>& size) const {
+void KktSystem::multiply(const std::vector<double>& v, std::vector<double>& y) const {
     y.assign(size_, 0.0);
-    size.assign(size_, 0.0);
     for (std::int64_t j = 0; j < size_; ++j) {
         for (std::int64_t k = jc_[j]; k < jc_[j + 1]; ++k) {
             const std::int64_t i = ir_[k];
             const double value = i == j ? trueDiag_[j] : pr_[k];
             y[i] += value * v[j];
-            size[i] += std::fabs(value * v[j]);
-            if (i != j) {
-                y[j] += value * v[i];
-                size[j] += std::fabs(value * v[i]);
-            }
+            if (i != j) y[j] += value * v[i];
         }
     }
 }
 
 void KktSystem::solveOnce(const std::vector<double>& b, std::vector<double>& x) {
-    std::memcpy(rhs_->getRealValues(), b.data(), size_ * sizeof(double));
+    // K x = b  <=>  (S K S)(S^-1 x) = S b.
+    double* rhs = rhs_->getRealValues();
+    for (std::int64_t i = 0; i < size_; ++i) rhs[i] = colScale_[i] * b[i];
     solver_.solve(*solution_, *rhs_, 1);
-    x.assign(solution_->getRealValues(), solution_->getRealValues() + size_);
-}
-
-// Componentwise backward error of x: max |b - Kx|_i / (|b| + |K||x|)_i. It
-// judges every row on its own scale, so rows with huge diagonals (decoupled
-// or penalised) do not hide the error of the others.
-static double backwardError(const std::vector<double>& b, const std::vector<double>& residual,
-                     const std::vector<double>& size) {
-    double error = 0.0;
-    for (std::size_t i = 0; i < b.size(); ++i) {
-        const double denominator = std::fabs(b[i]) + size[i];
-        if (denominator > 0.0) error = std::max(error, std::fabs(residual[i]) / denominator);
-    }
-    return error;
+    const double* solution = solution_->getRealValues();
+    x.resize(size_);
+    for (std::int64_t i = 0; i < size_; ++i) x[i] = colScale_[i] * solution[i];
 }
 
 void KktSystem::solve(std::vector<double>& b) {
-    std::vector<double> x, residual, size, correction;
+    // Refinement against the unregularised matrix, measured on the balanced
+    // system S K S (every row on its own scale, so huge decoupling or penalty
+    // rows do not hide the error of the others). A correction that is not
+    // small against the solution follows a (near-)null direction of K that
+    // only the regularisation fixes: it is not taken.
+    std::vector<double> x, product, residual(size_), correction;
     solveOnce(b, x);
-    double previous = HUGE_VAL;
-    for (int step = 0;; ++step) {
-        multiply(x, residual, size);
-        for (std::int64_t i = 0; i < size_; ++i) residual[i] = b[i] - residual[i];
-        const double error = backwardError(b, residual, size);
-        if (error > previous) {  // the last correction did not help: undo it
-            for (std::int64_t i = 0; i < size_; ++i) x[i] -= correction[i];
+    auto scaledResidual = [&] {
+        multiply(x, product);
+        double norm = 0.0;
+        for (std::int64_t i = 0; i < size_; ++i) {
+            residual[i] = b[i] - product[i];
+            norm = std::max(norm, std::fabs(colScale_[i] * residual[i]));
+        }
+        return norm;
+    };
+    auto scaledNorm = [&](const std::vector<double>& v) {
+        double norm = 0.0;
+        for (std::int64_t i = 0; i < size_; ++i) norm = std::max(norm, std::fabs(v[i] / colScale_[i]));
+        return norm;
+    };
+    double scaledB = 0.0;
+    for (std::int64_t i = 0; i < size_; ++i) scaledB = std::max(scaledB, std::fabs(colScale_[i] * b[i]));
+    const double target = 1e-15 * (1.0 + scaledB);
+    double norm = scaledResidual();
+    for (int step = 0; step < maxRefinementSteps && norm > target; ++step) {
+        solveOnce(residual, correction);
+        if (scaledNorm(correction) > 0.5 * scaledNorm(x)) break;
+        for (std::int64_t i = 0; i < size_; ++i) x[i] += correction[i];
+        const double next = scaledResidual();
+        ++stats_.refinementSteps;
+        if (next > 0.5 * norm) {
+            if (next > norm)
+                for (std::int64_t i = 0; i < size_; ++i) x[i] -= correction[i];
             break;
         }
-        if (error <= targetBackwardError || step == maxRefinementSteps || error > 0.9 * previous) break;
-        previous = error;
-        solveOnce(residual, correction);
-        for (std::int64_t i = 0; i < size_; ++i) x[i] += correction[i];
-        ++stats_.refinementSteps;
+        norm = next;
     }
     b = std::move(x);
 }

@@ -39,14 +39,16 @@ public:
 private:
     void assemblePattern(const QpModel& model);
     bool factorWith(double primalReg, double dualReg);
-    // y = K v with the unregularised diagonal, and size = |K| |v|.
-    void multiply(const std::vector<double>& v, std::vector<double>& y, std::vector<double>& size) const;
+    // y = K v with the unregularised diagonal.
+    void multiply(const std::vector<double>& v, std::vector<double>& y) const;
     void solveOnce(const std::vector<double>& b, std::vector<double>& x);
 
     std::int64_t n_ = 0;
     std::int64_t size_ = 0;
     std::vector<std::int64_t> jc_, ir_;
-    std::vector<double> pr_;
+    std::vector<double> pr_;            // the matrix, regularised diagonal included
+    std::vector<double> factorValues_;  // S pr S, what the solver factors
+    std::vector<double> colScale_;      // S
     std::vector<std::int64_t> diagPos_;
     std::vector<double> pDiag_;     // P's diagonal (0 where P stores none)
     std::vector<double> trueDiag_;  // the diagonal without regularisation
