@@ -1,13 +1,14 @@
-// MA57_RealLDLFactor over MUMPS: analysis, numeric factorisation with a
-// bounded workspace retry loop, solves, and the MA57-named statistics.
+// MA57_RealLDLFactor over MUMPS: the object's phases, their checks and
+// failures, and the MA57-named statistics (the MUMPS work is in ma57_state).
 #include <algorithm>
-#include <cstring>
 #include <limits>
 #include <stdexcept>
 
+#include "dorvhost/factorreport.h"
 #include "factorfaults_internal.h"
+#include "host_internal.h"
 #include "hxexception.h"
-#include "ma57_internal.h"
+#include "ma57_state.h"
 
 namespace ma57 {
 const char* const tooManyAttemptsId = "KORVEX:symIndefFactor:tooManyAttempts";
@@ -18,16 +19,7 @@ const char* const analysisErrorId = "KORVEX:symIndefFactor:analysisError";
 
 namespace {
 constexpr double kDefaultPivotThreshold = 0.01;
-constexpr int kFirstWorkspacePercent = 50;   // ICNTL(14): extra room over the estimate
-constexpr int kMaxAttempts = 6;              // workspace 50% .. 1600%
 constexpr std::int64_t kNoFactors = -3;      // INFO(1) of a solve without factors (as MUMPS)
-constexpr int kJobFactor = 2;
-constexpr int kJobSolve = 3;
-
-bool needsMoreWorkspace(int infog1) {
-    return infog1 == -8 || infog1 == -9 || infog1 == -14 || infog1 == -15 || infog1 == -19 ||
-           infog1 == -11 || infog1 == -17 || infog1 == -20;
-}
 
 void clearFactorStatistics(MA57_RealLDLFactor& f) {
     f.INFO(14) = 0;
@@ -43,26 +35,14 @@ std::int64_t factorEntries(int infog29) {
 }
 }  // namespace
 
-struct MA57_RealLDLFactor::Impl {
-    ma57::LowerTriangle lower;
-    ma57::Analysis analysis;
-    std::vector<double> values;   // the kept entries' values, in MUMPS's order
-    bool patternKept = false;
-    bool factored = false;
-    int workspacePercent = kFirstWorkspacePercent;
-
-    // Points MUMPS at the kept pattern and values; they move when they grow.
-    void bindMatrix() {
-        DMUMPS_STRUC_C& id = analysis.mumps->id();
-        id.n = lower.n;
-        id.nnz = lower.entries();
-        id.irn = lower.row.data();
-        id.jcn = lower.col.data();
-        id.a = values.data();
-    }
-};
-
-MA57_RealLDLFactor::MA57_RealLDLFactor() : impl_(new Impl) { cntl_[1] = kDefaultPivotThreshold; }
+// The factor object's memory (the object, the kept pattern, the factors, the
+// solve workspace) is host memory: each of those allocations counts as one, so
+// fault injection can fail it as a host out of memory would.
+MA57_RealLDLFactor::MA57_RealLDLFactor() : impl_(nullptr) {
+    dorvhost::countAllocation();
+    impl_ = new Impl;
+    cntl_[1] = kDefaultPivotThreshold;
+}
 
 MA57_RealLDLFactor::~MA57_RealLDLFactor() { delete impl_; }
 
@@ -77,6 +57,7 @@ void MA57_RealLDLFactor::symbolicFactorization(const std::int64_t* ir, const std
     clearFactorStatistics(*this);
     dorvhost::detail::fireFactorFault(dorvhost::FactorPhase::analysis, *this);
     if (perm) throw IUserException(ma57::invalidPatternId, "A given ordering is not supported.");
+    dorvhost::countAllocation();
     s.lower = ma57::lowerTriangle(ir, jc, n, nnz);
     // The analysis itself waits for the first values: with them MUMPS matches
     // the 2x2 pivots of saddle-point matrices and orders far better.
@@ -104,24 +85,18 @@ void MA57_RealLDLFactor::numericFactorization(const double* values) {
         s.factored = true;
         return;
     }
+    dorvhost::countAllocation();
     s.lower.gather(values, s.values);
+    int status = 0;
     if (!s.analysis.mumps) {
         try {
-            s.analysis = ma57::analyseWithBestOrdering(s.lower, s.values.data());
+            status = s.analyseAndFactor(CNTL(1));
         } catch (const IUserException& e) {
             INFO(1) = kNoFactors;
             throw IUserException(ma57::tooManyAttemptsId, e.message());
         }
-    }
-    ma57::MumpsInstance& mumps = *s.analysis.mumps;
-    int status = 0;
-    for (int attempt = 0; attempt < kMaxAttempts; ++attempt) {
-        s.bindMatrix();
-        mumps.cntl(1) = CNTL(1);
-        mumps.icntl(14) = s.workspacePercent;
-        status = mumps.run(kJobFactor);
-        if (!needsMoreWorkspace(status)) break;
-        s.workspacePercent *= 2;   // kept for the next factorisation too
+    } else {
+        status = s.factorWithRetries(s.analysis, CNTL(1));
     }
     INFO(1) = status;
     if (status < 0) {
@@ -129,6 +104,8 @@ void MA57_RealLDLFactor::numericFactorization(const double* values) {
                              "The factorisation failed (MUMPS error " + std::to_string(status) +
                                  ").");
     }
+    ma57::MumpsInstance& mumps = *s.analysis.mumps;
+    s.normA = ma57::normInf(s.lower, s.values.data());
     INFO(14) = factorEntries(mumps.infog(29));
     INFO(24) = mumps.infog(12);
     INFO(25) = static_cast<std::int64_t>(s.lower.n) - mumps.infog(28);
@@ -162,15 +139,12 @@ double MA57_RealLDLFactor::solve(const double* rhs, std::int64_t k, double* x) {
         INFO(1) = 0;
         return 0.0;
     }
-    if (x != rhs) std::memmove(x, rhs, sizeof(double) * static_cast<std::size_t>(count));
-    ma57::MumpsInstance& mumps = *s.analysis.mumps;
-    s.bindMatrix();
-    DMUMPS_STRUC_C& id = mumps.id();
-    id.rhs = x;
-    id.nrhs = static_cast<MUMPS_INT>(k);
-    id.lrhs = s.lower.n;
-    int status = mumps.run(kJobSolve);
-    id.rhs = nullptr;
+    dorvhost::countAllocation();
+    // rhs may be x itself: the refinement needs b after x overwrote it.
+    std::vector<double> b(rhs, rhs + count);
+    std::copy(b.begin(), b.end(), x);
+    int status = s.solveInPlace(x, k);
+    if (status >= 0) status = s.refine(b.data(), x, k);
     INFO(1) = status;
     if (status < 0) {
         throw IUserException(ma57::solveErrorId,
@@ -199,3 +173,32 @@ double& MA57_RealLDLFactor::CNTL(int i) { return slot(cntl_, kCntlSlots, i, "CNT
 double MA57_RealLDLFactor::CNTL(int i) const {
     return slot(const_cast<double*>(cntl_), kCntlSlots, i, "CNTL");
 }
+
+namespace dorvhost {
+
+FactorReport factorReport(const MA57_RealLDLFactor& factor) {
+    const MA57_RealLDLFactor::Impl& s = *factor.internals();
+    FactorReport r;
+    r.ordering = s.analysis.mumps ? s.analysis.ordering : -1;
+    r.orderingsCompared = s.orderingsCompared;
+    r.analysisSeconds = s.analysis.seconds;
+    r.comparisonSeconds = s.comparisonSeconds;
+    r.factorAttempts = s.lastAttempts;
+    r.workspacePercent = s.workspacePercent;
+    return r;
+}
+
+const char* orderingName(int code) {
+    switch (code) {
+        case 0: return "amd";
+        case 1: return "metis";   // the one ordering the object hands in
+        case 2: return "amf";
+        case 3: return "scotch";
+        case 4: return "pord";
+        case 5: return "metis";
+        case 6: return "qamd";
+        default: return "none";
+    }
+}
+
+}  // namespace dorvhost

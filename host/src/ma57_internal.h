@@ -39,6 +39,14 @@ struct LowerTriangle {
 LowerTriangle lowerTriangle(const std::int64_t* ir, const std::int64_t* jc, std::int64_t n,
                             std::int64_t nnz);
 
+// Normwise backward error ||b - A x||_inf / (||A||_inf ||x||_inf + ||b||_inf)
+// of one column for the symmetric A held by its lower triangle and values;
+// r receives b - A x.
+double backwardError(const LowerTriangle& lower, const double* values, double normA,
+                     const double* x, const double* b, std::vector<double>& r);
+// ||A||_inf of that symmetric A.
+double normInf(const LowerTriangle& lower, const double* values);
+
 // One MUMPS instance: initialised on construction, freed on destruction.
 class MumpsInstance {
 public:
@@ -64,20 +72,24 @@ private:
 // tiny graphs it ends the process.
 enum class Ordering { Amd = 0, Given = 1, Amf = 2, Scotch = 3 };
 
-// An analysis kept for factorisation, with the instance that holds it.
+// An analysis with the instance that holds it.
 struct Analysis {
     std::unique_ptr<MumpsInstance> mumps;
     std::vector<MUMPS_INT> permutation;   // kept alive for a given ordering
     int ordering = -1;                    // INFOG(7): ordering MUMPS used
-    double estimatedFlops = 0.0;          // RINFOG(1)
-    double seconds = 0.0;                 // the kept analysis
-    double allSeconds = 0.0;              // every candidate's analysis
+    double predictedCost = 0.0;           // predicted factorisation time, flop units
+    double seconds = 0.0;                 // of this analysis
 };
 
-// Analyses the triangle with each candidate ordering and keeps the one with
-// the fewest estimated flops. values may be null (pattern only). Throws
-// IUserException(analysisErrorId) when no analysis succeeds.
-Analysis analyseWithBestOrdering(const LowerTriangle& lower, const double* values);
+// Analyses the triangle with its values (the kept entries', in the
+// triangle's order) under each candidate ordering; the successful ones come
+// back sorted by predicted factorisation time, cheapest first. Throws
+// IUserException(analysisErrorId) when none succeeds.
+std::vector<Analysis> analyseCandidates(const LowerTriangle& lower, const double* values);
+
+// Points an instance at the triangle and its values (MUMPS reads them again at
+// every job, so they must stay where they are meanwhile).
+void bindMatrix(MumpsInstance& mumps, const LowerTriangle& lower, const double* values);
 
 // Fill-reducing permutation of the symmetric pattern by METIS nested
 // dissection, one-based as MUMPS's PERM_IN: perm[i] is the position of i.

@@ -14,12 +14,28 @@ namespace {
 
 constexpr int kJobAnalyse = 1;
 
-// Predicted factorisation cost of an analysis, in flop units: MUMPS spends a
-// fixed overhead on every node of the assembly tree, which dominates on long
-// chains of tiny fronts.
+// Predicted factorisation time of an analysis, in flop units. Flops alone
+// mislead: MUMPS spends a fixed overhead on every node of the assembly tree
+// (about 2.5 us here) and some on every entry of the factors, which dominate
+// on long chains of tiny fronts (AMD on LISWET1 or YAO: 10x fewer flops than
+// nested dissection, 3x slower). Weights fitted to the KKT matrices at about
+// 5 Gflop/s.
 double predictedCost(const MumpsInstance& mumps) {
-    constexpr double kFlopsPerNode = 2.0e3;
-    return mumps.rinfog(1) + kFlopsPerNode * mumps.infog(6);
+    constexpr double kFlopsPerNode = 12500.0;
+    constexpr double kFlopsPerFactorEntry = 100.0;
+    double entries = mumps.infog(20) >= 0 ? mumps.infog(20) : -1.0e6 * mumps.infog(20);
+    return mumps.rinfog(1) + kFlopsPerNode * mumps.infog(6) + kFlopsPerFactorEntry * entries;
+}
+
+// A given ordering bypasses MUMPS's compression of 2x2 pivots, and its flop
+// estimate then ignores the delayed pivots a zero diagonal causes (4x to 6x
+// off on the interior-point KKT matrices): METIS competes only when every
+// diagonal entry is nonzero.
+bool diagonalFullyNonzero(const LowerTriangle& lower, const double* values) {
+    std::vector<char> seen(static_cast<std::size_t>(lower.n), 0);
+    for (std::size_t k = 0; k < lower.row.size(); ++k)
+        if (lower.row[k] == lower.col[k] && values[k] != 0.0) seen[lower.row[k] - 1] = 1;
+    return std::all_of(seen.begin(), seen.end(), [](char c) { return c != 0; });
 }
 
 struct Candidate {
@@ -58,17 +74,18 @@ std::vector<MUMPS_INT> metisOrdering(const LowerTriangle& lower) {
     return position;
 }
 
-Analysis analyseWithBestOrdering(const LowerTriangle& lower, const double* values) {
+std::vector<Analysis> analyseCandidates(const LowerTriangle& lower, const double* values) {
     static const Candidate candidates[] = {
         {Ordering::Amd, false},
         {Ordering::Amf, false},
         {Ordering::Scotch, false},
         {Ordering::Given, true},
     };
-    Analysis best;
-    double bestCost = 0.0;
+    const bool tryMetis = diagonalFullyNonzero(lower, values);
+    std::vector<Analysis> analysed;
     int lastError = 0;
     for (const Candidate& candidate : candidates) {
+        if (candidate.viaMetis && !tryMetis) continue;
         auto start = std::chrono::steady_clock::now();
         Analysis trial;
         if (candidate.viaMetis) {
@@ -77,41 +94,36 @@ Analysis analyseWithBestOrdering(const LowerTriangle& lower, const double* value
         }
         trial.mumps = std::make_unique<MumpsInstance>();
         MumpsInstance& mumps = *trial.mumps;
-        DMUMPS_STRUC_C& id = mumps.id();
-        id.n = lower.n;
-        id.nnz = lower.entries();
-        id.irn = const_cast<MUMPS_INT*>(lower.row.data());
-        id.jcn = const_cast<MUMPS_INT*>(lower.col.data());
-        id.a = const_cast<double*>(values);
+        bindMatrix(mumps, lower, values);
         mumps.icntl(7) = static_cast<int>(candidate.ordering);
-        if (candidate.viaMetis) id.perm_in = trial.permutation.data();
-        if (!values) {
-            mumps.icntl(6) = 0;    // no matching without values
-            mumps.icntl(12) = 1;   // plain ordering of the pattern
-        }
+        if (candidate.viaMetis) mumps.id().perm_in = trial.permutation.data();
         int status = mumps.run(kJobAnalyse);
-        double seconds =
+        trial.seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        best.allSeconds += seconds;
         if (status < 0) {
             lastError = status;
             continue;
         }
         trial.ordering = mumps.infog(7);
-        trial.estimatedFlops = mumps.rinfog(1);
-        trial.seconds = seconds;
-        double cost = predictedCost(mumps);
-        if (!best.mumps || cost < bestCost) {
-            double total = best.allSeconds;
-            best = std::move(trial);
-            best.allSeconds = total;
-            bestCost = cost;
-        }
+        trial.predictedCost = predictedCost(mumps);
+        analysed.push_back(std::move(trial));
     }
-    if (!best.mumps)
+    if (analysed.empty())
         throw IUserException(analysisErrorId,
                              "The analysis failed (MUMPS error " + std::to_string(lastError) + ").");
-    return best;
+    std::stable_sort(analysed.begin(), analysed.end(), [](const Analysis& x, const Analysis& y) {
+        return x.predictedCost < y.predictedCost;
+    });
+    return analysed;
+}
+
+void bindMatrix(MumpsInstance& mumps, const LowerTriangle& lower, const double* values) {
+    DMUMPS_STRUC_C& id = mumps.id();
+    id.n = lower.n;
+    id.nnz = lower.entries();
+    id.irn = const_cast<MUMPS_INT*>(lower.row.data());
+    id.jcn = const_cast<MUMPS_INT*>(lower.col.data());
+    id.a = const_cast<double*>(values);
 }
 
 }  // namespace ma57

@@ -43,7 +43,10 @@ public:
     double& CNTL(int i);
     double CNTL(int i) const;
 
+    // The stand-in host's own state of the object (opaque to the library;
+    // host diagnostics read it, see dorvhost/factorreport.h).
     struct Impl;
+    const Impl* internals() const noexcept { return impl_; }
 
 private:
     static constexpr int kInfoSlots = 40;

@@ -141,7 +141,9 @@ std::vector<std::string> requiredEntries() {
     }
     members("OPTMatrix<double>",
             {"OPTMatrix(unsigned long, unsigned long, bool)", "OPTMatrix(hxArray*)",
-             "OPTMatrix(OPTMatrix<double> const&)", "~OPTMatrix()", "operator=", "operator()",
+             "OPTMatrix(OPTMatrix<double> const&)", "~OPTMatrix()", "operator=",
+             "operator()(unsigned long, unsigned long)",
+             "operator()(unsigned long, unsigned long) const",
              "sparseTimesVector", "getRow", "getIr", "getJc", "getNzmax", "reshape", "attachArray",
              "destroyArray", "getInstanceCounter", "setInstanceCounter", "nextInstanceId",
              "poolPointer", "instanceCounter", "sharedZero", "pool"});

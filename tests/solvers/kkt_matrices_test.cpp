@@ -9,7 +9,6 @@
 #include <filesystem>
 
 #include "dorvutil/eqnsolvers.h"
-#include "hxlinalg.h"
 #include "kkt_matrix.h"
 #include "mmio.h"
 #include "testdata.h"
@@ -76,11 +75,21 @@ TEST_P(KktMatrix, FactorsWithTheExpectedInertiaAndSolvesAccurately) {
     }
 
     if (rank == a.n) {
-        std::vector<double> ones(static_cast<std::size_t>(a.n), 1.0);
-        std::vector<double> b = kkt::symmetricTimes(a, ones);
-        std::vector<double> x(b.size());
-        solver.getFactor()->solve(b.data(), 1, x.data());
-        EXPECT_LE(kkt::backwardError(a, x.data(), b.data(), 1), 1e-12);
+        // Two right-hand sides in one solve: A*1 and A*(1, 2, ..., n)/n.
+        const std::uint64_t n = static_cast<std::uint64_t>(a.n);
+        std::vector<double> x0(2 * n);
+        for (std::uint64_t i = 0; i < n; ++i) {
+            x0[i] = 1.0;
+            x0[n + i] = static_cast<double>(i + 1) / static_cast<double>(n);
+        }
+        OPTMatrix<double> b(n, 2, false), x(n, 2, false);
+        for (int c = 0; c < 2; ++c) {
+            std::vector<double> bc = kkt::symmetricTimes(a, std::vector<double>(x0.begin() + c * n, x0.begin() + (c + 1) * n));
+            std::copy(bc.begin(), bc.end(), b.getRealValues() + c * n);
+        }
+        solver.solve(x, b, 2);
+        EXPECT_EQ(solver.getSolveErrorCode(), 0);
+        EXPECT_LE(kkt::backwardError(a, x.getRealValues(), b.getRealValues(), 2), 1e-12);
     }
 }
 

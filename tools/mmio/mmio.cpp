@@ -123,7 +123,7 @@ Coordinate readCoordinateBody(Reader& r, bool symmetric, bool toDense) {
     if (toDense) denseCount(r, r.line, m.rows, m.cols);
     // The count is only a claim until the entries are read: reserve no more
     // than a file of reasonable size could hold.
-    const std::size_t expected = static_cast<std::size_t>(std::min<std::int64_t>(nnz, std::int64_t{1} << 24));
+    const std::size_t expected = static_cast<std::size_t>(std::min<std::int64_t>(nnz, std::int64_t{1} << 16));
     m.row.reserve(expected);
     m.col.reserve(expected);
     m.value.reserve(expected);
@@ -147,18 +147,33 @@ Dense readDenseBody(Reader& r, bool symmetric) {
     Dense d;
     readSizes(r, d.rows, d.cols);
     if (symmetric && d.rows != d.cols) fail(r.path, r.line, "symmetric matrix is not square");
-    d.value.assign(denseCount(r, r.line, d.rows, d.cols), 0.0);
-    for (std::int64_t j = 0; j < d.cols; ++j) {
-        for (std::int64_t i = symmetric ? j : 0; i < d.rows; ++i) {
-            if (!r.next()) fail(r.path, r.line, "too few values");
-            const char* p = r.text.c_str();
-            double v = parseValue(r, p);
-            expectEnd(r, p);
-            d.value[static_cast<std::size_t>(i + j * d.rows)] = v;
-            if (symmetric) d.value[static_cast<std::size_t>(j + i * d.rows)] = v;
-        }
+    const std::size_t count = denseCount(r, r.line, d.rows, d.cols);
+    // Values are collected as read, so memory follows the file's content and
+    // not the size line's claim. A symmetric file holds the lower triangle,
+    // column by column.
+    const std::size_t stored = symmetric ? (count + static_cast<std::size_t>(d.rows)) / 2 : count;
+    std::vector<double> values;
+    values.reserve(std::min<std::size_t>(stored, std::size_t{1} << 16));
+    for (std::size_t k = 0; k < stored; ++k) {
+        if (!r.next()) fail(r.path, r.line, "too few values");
+        const char* p = r.text.c_str();
+        values.push_back(parseValue(r, p));
+        expectEnd(r, p);
     }
     if (r.next()) fail(r.path, r.line, "more values than the size line declares");
+    if (!symmetric) {
+        d.value = std::move(values);
+        return d;
+    }
+    d.value.assign(count, 0.0);
+    std::size_t k = 0;
+    const std::size_t n = static_cast<std::size_t>(d.rows);
+    for (std::size_t j = 0; j < n; ++j) {
+        for (std::size_t i = j; i < n; ++i, ++k) {
+            d.value[i + j * n] = values[k];
+            d.value[j + i * n] = values[k];
+        }
+    }
     return d;
 }
 

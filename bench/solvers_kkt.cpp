@@ -1,0 +1,244 @@
+// EqnSolverSparseLDL against MUMPS called directly, on the KKT matrices of the
+// shared data, side by side in one run. For every matrix and every MUMPS
+// ordering, direct MUMPS analyses (with the values, as a direct user would),
+// factors and solves; the solver then runs init, symfactor, factor and solve.
+// Printed ratios (solver / direct):
+//   analysis: the solver's kept analysis vs one direct analysis with the
+//             ordering it chose; the cost of comparing orderings apart;
+//   factor:   a refactorisation vs the fastest direct ordering;
+//   solve:    vs the direct solve with the same ordering.
+// Times are the best of --reps runs (3 by default).
+// Usage: bench_solvers_kkt [--reps N] [NAME ...]   (NAME as in kkt/NAME.mtx)
+#include <dmumps_c.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dorvhost/factorreport.h"
+#include "dorvutil/eqnsolvers.h"
+#include "kkt_matrix.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double since(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+struct Timing {
+    double analysis = 0, factor = std::numeric_limits<double>::infinity(),
+           solve = std::numeric_limits<double>::infinity();
+    int ordering = -1;
+    bool ok = false;
+};
+
+// Direct MUMPS: sequential, symmetric general, silent, threshold 0.01,
+// null-pivot detection; workspace doubled until the factorisation fits.
+class DirectMumps {
+public:
+    DirectMumps(const kkt::LowerCcs& a, int icntl7) : a_(a) {
+        for (std::int64_t j = 0; j < a.n; ++j)
+            for (std::int64_t p = a.jc[j]; p < a.jc[j + 1]; ++p) {
+                irn_.push_back(static_cast<MUMPS_INT>(a.ir[p] + 1));
+                jcn_.push_back(static_cast<MUMPS_INT>(j + 1));
+            }
+        values_ = a.pr;
+        id_.comm_fortran = -987654;
+        id_.par = 1;
+        id_.sym = 2;
+        run(-1);
+        id_.icntl[0] = id_.icntl[1] = id_.icntl[2] = -1;
+        id_.icntl[3] = 0;
+        id_.icntl[6] = icntl7;
+        id_.icntl[23] = 1;
+        id_.cntl[0] = 0.01;
+        id_.n = static_cast<MUMPS_INT>(a.n);
+        id_.nnz = a.nnz();
+        id_.irn = irn_.data();
+        id_.jcn = jcn_.data();
+        id_.a = values_.data();
+    }
+    ~DirectMumps() { run(-2); }
+
+    bool analyse(double& seconds) {
+        auto start = Clock::now();
+        int status = run(1);
+        seconds = since(start);
+        return status >= 0;
+    }
+    bool factor(double& seconds) {
+        for (int attempt = 0; attempt < 8; ++attempt) {
+            auto start = Clock::now();
+            int status = run(2);
+            seconds = since(start);
+            if (status >= 0) return true;
+            if (status != -8 && status != -9 && status != -14 && status != -19) return false;
+            id_.icntl[13] *= 2;
+        }
+        return false;
+    }
+    bool solve(std::vector<double>& x, double& seconds) {
+        id_.rhs = x.data();
+        id_.nrhs = 1;
+        id_.lrhs = id_.n;
+        auto start = Clock::now();
+        int status = run(3);
+        seconds = since(start);
+        return status >= 0;
+    }
+    int orderingUsed() const { return id_.infog[6]; }
+
+private:
+    int run(int job) {
+        id_.job = job;
+        dmumps_c(&id_);
+        return id_.infog[0];
+    }
+    const kkt::LowerCcs& a_;
+    std::vector<MUMPS_INT> irn_, jcn_;
+    std::vector<double> values_;
+    DMUMPS_STRUC_C id_{};
+};
+
+const int kOrderings[] = {0, 2, 3, 4, 6, 7};   // AMD, AMF, Scotch, PORD, QAMD, automatic
+const char* kOrderingNames[] = {"amd", "amf", "scotch", "pord", "qamd", "auto"};
+
+// One matrix: every direct ordering and the solver, analysed once, then
+// factorised and solved in turn each repetition so that they share the
+// machine's noise.
+struct Measured {
+    Timing direct[std::size(kOrderings)];
+    Timing ours;
+    double berr = 0;
+    dorvhost::FactorReport report;
+};
+
+Measured measure(kkt::LowerCcs& a, const std::vector<double>& b, int reps) {
+    Measured m;
+    std::vector<std::unique_ptr<DirectMumps>> direct;
+    for (std::size_t k = 0; k < std::size(kOrderings); ++k) {
+        direct.push_back(std::make_unique<DirectMumps>(a, kOrderings[k]));
+        m.direct[k].ok = direct[k]->analyse(m.direct[k].analysis);
+        m.direct[k].ordering = direct[k]->orderingUsed();
+    }
+    EqnSolverSparseLDL solver;
+    solver.init(a.n, a.n, a.pr.data(), a.ir.data(), a.jc.data(), a.nnz());
+    auto start = Clock::now();
+    solver.symfactor();
+    double symfactor = since(start);
+    solver.factor();   // the analysis waits for the first values
+    m.ours.ok = solver.factorSuccessful();
+    if (!m.ours.ok) return m;
+    m.report = dorvhost::factorReport(*solver.getFactor());
+    m.ours.analysis = symfactor + m.report.analysisSeconds;
+    m.ours.ordering = m.report.ordering;
+
+    const std::uint64_t n = static_cast<std::uint64_t>(a.n);
+    OPTMatrix<double> rhs(n, 1, false), x(n, 1, false);
+    std::copy(b.begin(), b.end(), rhs.getRealValues());
+    for (int r = 0; r < reps; ++r) {
+        for (std::size_t k = 0; k < direct.size(); ++k) {
+            Timing& t = m.direct[k];
+            double s = 0;
+            if (t.ok && (t.ok = direct[k]->factor(s))) t.factor = std::min(t.factor, s);
+            std::vector<double> xd = b;
+            if (t.ok && (t.ok = direct[k]->solve(xd, s))) t.solve = std::min(t.solve, s);
+        }
+        start = Clock::now();
+        solver.factor();
+        m.ours.factor = std::min(m.ours.factor, since(start));
+        start = Clock::now();
+        solver.solve(x, rhs, 1);
+        m.ours.solve = std::min(m.ours.solve, since(start));
+    }
+    m.berr = kkt::backwardError(a, x.getRealValues(), b.data(), 1);
+    return m;
+}
+
+std::vector<std::string> allNames(const std::string& dir) {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+        if (e.path().extension() == ".mtx") names.push_back(e.path().stem().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int reps = 3;
+    std::vector<std::string> names;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--reps") == 0 && i + 1 < argc) reps = std::max(1, std::atoi(argv[++i]));
+        else names.push_back(argv[i]);
+    }
+    const std::string dir = "../shared/data/kkt";
+    if (!std::filesystem::is_directory(dir)) {
+        std::fprintf(stderr, "no %s (run from the project root)\n", dir.c_str());
+        return 1;
+    }
+    if (names.empty()) names = allNames(dir);
+
+    std::printf("%-14s %7s %-7s %-7s %9s %9s %9s | %8s %8s %8s %8s\n", "matrix", "n", "chosen",
+                "bestDir", "factor_s", "bestDir_s", "berr", "analysis", "compare", "factor",
+                "solve");
+    double sumLogA = 0, sumLogF = 0, sumLogS = 0, totalOurs = 0, totalBest = 0, totalCompare = 0,
+           totalAnalysis = 0;
+    int counted = 0;
+    for (const std::string& name : names) {
+        kkt::LowerCcs a = kkt::readLowerTriangle(dir + "/" + name + ".mtx");
+        std::vector<double> ones(static_cast<std::size_t>(a.n), 1.0);
+        std::vector<double> b = kkt::symmetricTimes(a, ones);
+
+        Measured m = measure(a, b, reps);
+        const Timing* direct = m.direct;
+        const Timing& ours = m.ours;
+        if (!ours.ok) {
+            std::printf("%-14s solver failed\n", name.c_str());
+            continue;
+        }
+        std::size_t best = 0, same = std::size(kOrderings);
+        for (std::size_t k = 0; k < std::size(kOrderings); ++k) {
+            if (!direct[k].ok) continue;
+            if (!direct[best].ok || direct[k].factor < direct[best].factor) best = k;
+            if (kOrderings[k] == ours.ordering && same == std::size(kOrderings)) same = k;
+        }
+        // A METIS ordering has no direct counterpart (MUMPS here has no METIS
+        // inside): its analysis is compared with the fastest direct one's.
+        const Timing& sameDirect = direct[same < std::size(kOrderings) ? same : best];
+        double rA = ours.analysis / sameDirect.analysis;
+        double rC = (m.report.comparisonSeconds - m.report.analysisSeconds) / sameDirect.analysis;
+        double rF = ours.factor / direct[best].factor;
+        double rS = ours.solve / sameDirect.solve;
+        std::printf("%-14s %7lld %-7s %-7s %9.4f %9.4f %9.2e | %8.2f %8.2f %8.2f %8.2f\n",
+                    name.c_str(), static_cast<long long>(a.n),
+                    dorvhost::orderingName(ours.ordering), kOrderingNames[best], ours.factor,
+                    direct[best].factor, m.berr, rA, rC, rF, rS);
+        std::fflush(stdout);
+        sumLogA += std::log(rA);
+        sumLogF += std::log(rF);
+        sumLogS += std::log(rS);
+        totalOurs += ours.factor;
+        totalBest += direct[best].factor;
+        totalAnalysis += sameDirect.analysis;
+        totalCompare += m.report.comparisonSeconds - m.report.analysisSeconds;
+        ++counted;
+    }
+    if (counted == 0) return 1;
+    std::printf("\ngeometric mean ratios over %d matrices: analysis %.3f, factor %.3f, solve %.3f\n",
+                counted, std::exp(sumLogA / counted), std::exp(sumLogF / counted),
+                std::exp(sumLogS / counted));
+    std::printf("whole set: factor %.3f s vs best direct %.3f s (ratio %.3f); comparing orderings "
+                "%.3f s extra (%.2fx one direct analysis each)\n",
+                totalOurs, totalBest, totalOurs / totalBest, totalCompare, totalCompare / totalAnalysis);
+    return 0;
+}

@@ -1,0 +1,150 @@
+// MUMPS work behind the factor object: the workspace retry loop, the choice
+// of ordering by trial factorisation, solves and iterative refinement.
+#include "ma57_state.h"
+
+#include <algorithm>
+
+namespace {
+constexpr int kFirstWorkspacePercent = 20;   // ICNTL(14): MUMPS's default extra room
+constexpr int kMaxAttempts = 8;              // workspace 20% .. 2560%
+// The first factorisation tries the orderings predicted cheapest and keeps the
+// fastest: the predictions miss delayed pivots and per-front overheads.
+constexpr int kTrialFactorizations = 3;
+constexpr double kTrialCostRatio = 3.0;   // only candidates predicted within 3x
+// A first factorisation's time is noisy (allocation, page faults): when the
+// two fastest trials are this close, both are timed once more.
+constexpr double kRetimeWithin = 1.3;
+// Solutions whose backward error is above this are refined: interior-point
+// matrices spread over 1e-8 come out of one solve at about 1e-12.
+constexpr double kRefineAbove = 1.0e-13;
+constexpr int kRefinementSteps = 2;
+constexpr int kJobFactor = 2;
+constexpr int kJobSolve = 3;
+
+// MUMPS's codes for too little workspace (main, integer, real, or for the
+// delayed pivots and contribution blocks).
+bool needsMoreWorkspace(int infog1) {
+    return infog1 == -8 || infog1 == -9 || infog1 == -11 || infog1 == -14 || infog1 == -15 ||
+           infog1 == -17 || infog1 == -19 || infog1 == -20;
+}
+
+double secondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+template <typename T>
+T* column(T* base, std::size_t n, std::int64_t c) {
+    return base + static_cast<std::size_t>(c) * n;
+}
+}  // namespace
+
+MA57_RealLDLFactor::Impl::Impl() : workspacePercent(kFirstWorkspacePercent) {}
+
+int MA57_RealLDLFactor::Impl::factorWithRetries(ma57::Analysis& with, double pivotThreshold) {
+    ma57::MumpsInstance& mumps = *with.mumps;
+    int status = 0;
+    lastAttempts = 0;
+    for (int attempt = 0; attempt < kMaxAttempts; ++attempt) {
+        ++lastAttempts;
+        ma57::bindMatrix(mumps, lower, values.data());
+        mumps.cntl(1) = pivotThreshold;
+        mumps.icntl(14) = workspacePercent;
+        auto start = std::chrono::steady_clock::now();
+        status = mumps.run(kJobFactor);
+        lastSeconds = secondsSince(start);
+        if (!needsMoreWorkspace(status)) break;
+        workspacePercent *= 2;
+    }
+    return status;
+}
+
+int MA57_RealLDLFactor::Impl::analyseAndFactor(double pivotThreshold) {
+    auto start = std::chrono::steady_clock::now();
+    std::vector<ma57::Analysis> candidates = ma57::analyseCandidates(lower, values.data());
+    orderingsCompared = static_cast<int>(candidates.size());
+
+    // Trials are compared by their last attempt alone: a retry for workspace
+    // is paid once, not at every factorisation.
+    struct Trial {
+        std::size_t candidate;
+        double seconds;
+        int status;
+    };
+    std::vector<Trial> trials;
+    int status = 0;
+    for (std::size_t k = 0; k < candidates.size(); ++k) {
+        // Until one succeeds, every candidate is tried.
+        if (!trials.empty() &&
+            (static_cast<int>(trials.size()) >= kTrialFactorizations ||
+             candidates[k].predictedCost > kTrialCostRatio * candidates[0].predictedCost))
+            break;
+        status = factorWithRetries(candidates[k], pivotThreshold);
+        if (status >= 0) trials.push_back({k, lastSeconds, status});
+    }
+    if (trials.empty()) return status;
+    auto faster = [](const Trial& x, const Trial& y) { return x.seconds < y.seconds; };
+    std::sort(trials.begin(), trials.end(), faster);
+    if (trials.size() > 1 && trials[1].seconds < kRetimeWithin * trials[0].seconds) {
+        trials.resize(2);
+        for (Trial& t : trials) {
+            t.status = factorWithRetries(candidates[t.candidate], pivotThreshold);
+            if (t.status < 0) t.seconds = std::numeric_limits<double>::infinity();
+            t.seconds = std::min(t.seconds, lastSeconds);
+        }
+        std::sort(trials.begin(), trials.end(), faster);
+        if (trials[0].status < 0) return trials[0].status;
+    }
+    analysis = std::move(candidates[trials[0].candidate]);
+    comparisonSeconds = secondsSince(start) - trials[0].seconds;
+    return trials[0].status;
+}
+
+int MA57_RealLDLFactor::Impl::solveInPlace(double* x, std::int64_t k) {
+    ma57::MumpsInstance& mumps = *analysis.mumps;
+    ma57::bindMatrix(mumps, lower, values.data());
+    DMUMPS_STRUC_C& id = mumps.id();
+    id.rhs = x;
+    id.nrhs = static_cast<MUMPS_INT>(k);
+    id.lrhs = lower.n;
+    int status = mumps.run(kJobSolve);
+    id.rhs = nullptr;
+    return status;
+}
+
+int MA57_RealLDLFactor::Impl::refine(const double* b, double* x, std::int64_t k) {
+    const std::size_t n = static_cast<std::size_t>(lower.n);
+    std::vector<double> berr(static_cast<std::size_t>(k));
+    std::vector<double> residuals(n * static_cast<std::size_t>(k)), r, trial(n);
+    double worst = 0.0;
+    for (std::int64_t c = 0; c < k; ++c) {
+        berr[c] = ma57::backwardError(lower, values.data(), normA, column(x, n, c),
+                                      column(b, n, c), r);
+        std::copy(r.begin(), r.end(), column(residuals.data(), n, c));
+        worst = std::max(worst, berr[c]);
+    }
+    int status = 0;
+    for (int step = 0; step < kRefinementSteps && worst > kRefineAbove; ++step) {
+        status = solveInPlace(residuals.data(), k);   // residuals become corrections
+        if (status < 0) return status;
+        bool improved = false;
+        worst = 0.0;
+        for (std::int64_t c = 0; c < k; ++c) {
+            const double* d = column(residuals.data(), n, c);
+            double* xc = column(x, n, c);
+            for (std::size_t i = 0; i < n; ++i) trial[i] = xc[i] + d[i];
+            double e = ma57::backwardError(lower, values.data(), normA, trial.data(),
+                                           column(b, n, c), r);
+            if (e < berr[c]) {
+                std::copy(trial.begin(), trial.end(), xc);
+                berr[c] = e;
+                improved = true;
+            } else {
+                ma57::backwardError(lower, values.data(), normA, xc, column(b, n, c), r);
+            }
+            std::copy(r.begin(), r.end(), column(residuals.data(), n, c));
+            worst = std::max(worst, berr[c]);
+        }
+        if (!improved) break;
+    }
+    return status;
+}

@@ -1,0 +1,39 @@
+// The state behind one MA57_RealLDLFactor: the kept pattern and values, the
+// analysis chosen at the first factorisation, and the MUMPS work on them.
+#pragma once
+
+#include <chrono>
+
+#include "ma57_internal.h"
+
+struct MA57_RealLDLFactor::Impl {
+    ma57::LowerTriangle lower;
+    ma57::Analysis analysis;      // none until the first factorisation
+    std::vector<double> values;   // the kept entries' values, in the triangle's order
+    bool patternKept = false;
+    bool factored = false;
+    int workspacePercent;         // ICNTL(14), enlarged when MUMPS asks
+    double normA = 0.0;           // of the factorised values, for backward errors
+    // What the first factorisation spent choosing the ordering.
+    int orderingsCompared = 0;
+    double comparisonSeconds = 0.0;
+    int lastAttempts = 0;         // of the last factorisation
+    double lastSeconds = 0.0;     // its last attempt alone
+
+    Impl();
+
+    // Factorises with the analysis, enlarging the workspace while MUMPS asks
+    // for more (the enlarged size stays for later factorisations). Returns
+    // INFOG(1).
+    int factorWithRetries(ma57::Analysis& with, double pivotThreshold);
+    // Analyses under every candidate ordering, factorises with the most
+    // promising ones and keeps the fastest in `analysis`. Returns INFOG(1) of
+    // the kept factorisation, or of the last failure when none succeeded.
+    int analyseAndFactor(double pivotThreshold);
+    // Overwrites k right-hand sides with the solutions. Returns INFOG(1).
+    int solveInPlace(double* x, std::int64_t k);
+    // Iterative refinement of the k solutions x of A x = b where a column's
+    // backward error is too large; a step is kept only where it helps (with
+    // null pivots the residual may not shrink). Returns INFOG(1).
+    int refine(const double* b, double* x, std::int64_t k);
+};
