@@ -38,6 +38,12 @@ std::size_t checkedBytes(hxSize count, std::size_t elementSize) {
     return static_cast<std::size_t>(bytes);
 }
 
+// Column starts need one more slot than there are columns.
+hxSize startSlots(hxSize n) {
+    if (n == ~hxSize{0}) hxErrMsgIdAndTxt("host:arrayTooLarge", "Requested array exceeds the maximum size.");
+    return n + 1;
+}
+
 hxSize checkedCount(hxSize m, hxSize n) {
     hxSize count = 0;
     if (__builtin_mul_overflow(m, n, &count))
@@ -52,7 +58,7 @@ HostArray* newArray(std::vector<hxSize> dims, hxClassID classId, bool sparse, bo
     hxSize n = 1;
     for (std::size_t d = 1; d < dims.size(); ++d) n = checkedCount(n, dims[d]);
     std::size_t valueBytes = checkedBytes(slots, sizeof(double));
-    std::size_t startBytes = sparse ? checkedBytes(n + 1, sizeof(hxIndex)) : 0;
+    std::size_t startBytes = sparse ? checkedBytes(startSlots(n), sizeof(hxIndex)) : 0;
     auto* a = new (std::nothrow) HostArray;
     if (!a) hxErrMsgIdAndTxt("host:outOfMemory", "Out of memory.");
     a->dims = std::move(dims);
@@ -167,10 +173,11 @@ void hxSetM_730(hxArray* a, hxSize m) {
 
 void hxSetN_730(hxArray* a, hxSize n) {
     HostArray* h = asHost(a);
-    if (h->sparse && n + 1 > dorvhost::columnsOf(h) + 1) {
+    if (h->sparse && n > dorvhost::columnsOf(h)) {
         // A sparse array needs a start for every column: grow jc, new columns empty.
         hxSize old = dorvhost::columnsOf(h);
-        auto* jc = static_cast<hxIndex*>(std::realloc(h->jc, (n + 1) * sizeof(hxIndex)));
+        std::size_t bytes = dorvhost::checkedBytes(dorvhost::startSlots(n), sizeof(hxIndex));
+        auto* jc = static_cast<hxIndex*>(std::realloc(h->jc, bytes));
         if (!jc) hxErrMsgIdAndTxt("host:outOfMemory", "Out of memory.");
         for (hxSize j = old + 1; j <= n; ++j) jc[j] = jc[old];
         h->jc = jc;

@@ -13,13 +13,20 @@ struct ArmedFault {
     std::int64_t info;
 };
 std::optional<ArmedFault> armed;
+int shortAttempts = 0;
+constexpr int kTooLittleWorkspace = -9;
 }  // namespace
 
 void failNextFactorCall(FactorPhase phase, std::string identifier, std::int64_t info) {
     armed = ArmedFault{phase, std::move(identifier), info};
 }
 
-void clearFactorFaults() { armed.reset(); }
+void shortenWorkspace(int attempts) { shortAttempts = attempts; }
+
+void clearFactorFaults() {
+    armed.reset();
+    shortAttempts = 0;
+}
 
 namespace detail {
 void fireFactorFault(FactorPhase phase, MA57_RealLDLFactor& factor) {
@@ -28,6 +35,12 @@ void fireFactorFault(FactorPhase phase, MA57_RealLDLFactor& factor) {
     armed.reset();
     factor.INFO(1) = fault.info;
     throw IUserException(fault.identifier, "Injected failure of the factor object.");
+}
+
+int workspaceFault(int status) {
+    if (shortAttempts <= 0 || status < 0) return status;
+    --shortAttempts;
+    return kTooLittleWorkspace;
 }
 }  // namespace detail
 }  // namespace dorvhost

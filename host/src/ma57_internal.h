@@ -68,9 +68,8 @@ private:
 };
 
 // Orderings the analysis may use, as ICNTL(7) names them; METIS's is computed
-// here (libmetis) and handed in as a given permutation. PORD is left out: on
-// tiny graphs it ends the process.
-enum class Ordering { Amd = 0, Given = 1, Amf = 2, Scotch = 3 };
+// here (libmetis) and handed in as a given permutation.
+enum class Ordering { Amd = 0, Given = 1, Amf = 2, Scotch = 3, Pord = 4 };
 
 // An analysis with the instance that holds it.
 struct Analysis {

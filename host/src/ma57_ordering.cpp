@@ -43,6 +43,11 @@ struct Candidate {
     bool viaMetis;
 };
 
+// PORD ends the process on graphs that MUMPS compresses to two vertices or
+// fewer, and on large matrices its analysis takes seconds and it never won on
+// the KKT set: it competes on mid-sized matrices only.
+bool pordApplies(MUMPS_INT n) { return n >= 100 && n <= 20000; }
+
 }  // namespace
 
 std::vector<MUMPS_INT> metisOrdering(const LowerTriangle& lower) {
@@ -79,13 +84,16 @@ std::vector<Analysis> analyseCandidates(const LowerTriangle& lower, const double
         {Ordering::Amd, false},
         {Ordering::Amf, false},
         {Ordering::Scotch, false},
+        {Ordering::Pord, false},
         {Ordering::Given, true},
     };
     const bool tryMetis = diagonalFullyNonzero(lower, values);
+    const bool tryPord = pordApplies(lower.n);
     std::vector<Analysis> analysed;
     int lastError = 0;
     for (const Candidate& candidate : candidates) {
         if (candidate.viaMetis && !tryMetis) continue;
+        if (candidate.ordering == Ordering::Pord && !tryPord) continue;
         auto start = std::chrono::steady_clock::now();
         Analysis trial;
         if (candidate.viaMetis) {

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "factorfaults_internal.h"
+
 namespace {
 constexpr int kFirstWorkspacePercent = 20;   // ICNTL(14): MUMPS's default extra room
 constexpr int kMaxAttempts = 8;              // workspace 20% .. 2560%
@@ -42,6 +44,7 @@ MA57_RealLDLFactor::Impl::Impl() : workspacePercent(kFirstWorkspacePercent) {}
 
 int MA57_RealLDLFactor::Impl::factorWithRetries(ma57::Analysis& with, double pivotThreshold) {
     ma57::MumpsInstance& mumps = *with.mumps;
+    const int startPercent = workspacePercent;
     int status = 0;
     lastAttempts = 0;
     for (int attempt = 0; attempt < kMaxAttempts; ++attempt) {
@@ -50,11 +53,12 @@ int MA57_RealLDLFactor::Impl::factorWithRetries(ma57::Analysis& with, double piv
         mumps.cntl(1) = pivotThreshold;
         mumps.icntl(14) = workspacePercent;
         auto start = std::chrono::steady_clock::now();
-        status = mumps.run(kJobFactor);
+        status = dorvhost::detail::workspaceFault(mumps.run(kJobFactor));
         lastSeconds = secondsSince(start);
-        if (!needsMoreWorkspace(status)) break;
+        if (!needsMoreWorkspace(status)) return status;
         workspacePercent *= 2;
     }
+    workspacePercent = startPercent;   // enlarging did not help: do not keep it
     return status;
 }
 

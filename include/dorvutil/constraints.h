@@ -134,20 +134,48 @@ public:
     OPTMatrix<double>& getub() override { return ub; }
     OPTMatrix<double>& getAfixed() override { return Afixed; }
     OPTMatrix<double>& getbfixed() override { return bfixed; }
-    std::uint64_t* getindexLB() const override { return indexLB; }
-    std::uint64_t* getindexUB() const override { return indexUB; }
-    std::uint64_t* getindexFixed() const override { return indexFixed; }
+    // Null when nVar was 0 at construction.
+    std::uint64_t* getindexLB() const override { return indexLB.data(); }
+    std::uint64_t* getindexUB() const override { return indexUB.data(); }
+    std::uint64_t* getindexFixed() const override { return indexFixed.data(); }
 
 private:
+    // One index array from the host allocator together with the number of
+    // entries it holds, so that no copy reads or writes past either end. It is
+    // given back to the allocator when the object ends, also when a
+    // constructor stops with an error.
+    class IndexArray {
+    public:
+        IndexArray() = default;
+        IndexArray(const IndexArray&) = delete;
+        IndexArray& operator=(const IndexArray&) = delete;
+        ~IndexArray();
+
+        std::uint64_t* data() const { return entries; }
+        std::uint64_t size() const { return length; }
+        // Makes room for at least count entries (growing, never shrinking)
+        // and sets the first count of them: from source as far as its
+        // sourceLength entries reach, the no-index value after that.
+        void assign(std::uint64_t count, const std::uint64_t* source, std::uint64_t sourceLength);
+        void release();
+
+    private:
+        std::uint64_t* entries = nullptr;
+        std::uint64_t length = 0;
+    };
+
     void setA(OPTMatrix<double>& value) { A = value; }
     void setb(OPTMatrix<double>& value) { b = value; }
     void setAeq(OPTMatrix<double>& value) { Aeq = value; }
     void setbeq(OPTMatrix<double>& value) { beq = value; }
     void setlb(OPTMatrix<double>& value) { lb = value; }
     void setub(OPTMatrix<double>& value) { ub = value; }
-    void _setindexLB(const std::uint64_t* source);
-    void _setindexUB(const std::uint64_t* source);
-    void _setindexFixed(const std::uint64_t* source);
+    // Set nVar entries (the registry's) of the index array from a source of
+    // sourceLength entries, or to the no-index value without a source.
+    void _setindexLB(const std::uint64_t* source, std::uint64_t sourceLength);
+    void _setindexUB(const std::uint64_t* source, std::uint64_t sourceLength);
+    void _setindexFixed(const std::uint64_t* source, std::uint64_t sourceLength);
+    void _copyIndexArraysFrom(const LinearConstraint& other);
     void _createBoundAndFixedConstraints();
 
     bool sparse;
@@ -157,9 +185,9 @@ private:
     OPTMatrix<double> beq;
     OPTMatrix<double> lb;
     OPTMatrix<double> ub;
-    std::uint64_t* indexLB;
-    std::uint64_t* indexUB;
-    std::uint64_t* indexFixed;
+    IndexArray indexLB;
+    IndexArray indexUB;
+    IndexArray indexFixed;
     OPTMatrix<double> Alb;
     OPTMatrix<double> blb;
     OPTMatrix<double> Aub;

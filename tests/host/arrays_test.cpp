@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 
 #include "dorvhost/host.h"
@@ -127,8 +128,20 @@ TEST_F(HostArrays, NaNTest) {
 
 TEST_F(HostArrays, OversizedRequestsRaiseTheHostError) {
     const hxSize huge = hxSize{1} << 40;
-    EXPECT_HOST_ERROR(hxCreateNumericMatrix_730(huge, huge, hxDOUBLE_CLASS, hxREAL),
-                      "host:arrayTooLarge", "Requested array exceeds the maximum size.");
+    const hxSize most = ~hxSize{0};
+    struct Request {
+        const char* what;
+        std::function<void()> call;
+    } requests[] = {
+        {"dense", [&] { hxCreateNumericMatrix_730(huge, huge, hxDOUBLE_CLASS, hxREAL); }},
+        {"sparse columns", [&] { hxCreateSparse_730(1, most, 0, hxREAL); }},
+        {"sparse room", [&] { hxCreateSparse_730(1, 1, most, hxREAL); }},
+        {"widening", [&] { hxSetN_730(hxCreateSparse_730(1, 1, 0, hxREAL), most); }},
+    };
+    for (const Request& r : requests) {
+        SCOPED_TRACE(r.what);
+        EXPECT_HOST_ERROR(r.call(), "host:arrayTooLarge", "Requested array exceeds the maximum size.");
+    }
 }
 
 TEST_F(HostArrays, NullIsRefused) {

@@ -8,6 +8,7 @@
 
 #include "ccs_fixture.h"
 #include "dorvhost/factorfaults.h"
+#include "dorvhost/factorreport.h"
 #include "hxexception.h"
 #include "hxlinalg.h"
 
@@ -181,6 +182,31 @@ TEST(FactorObject, HoldsNoFactorsAfterAFailure) {
     f.solve(b.data(), 1, x.data());
     EXPECT_EQ(f.INFO(1), 0);
     EXPECT_NEAR(2 * x[0] + x[1], 1.0, 1e-14);
+}
+
+TEST(FactorObject, EnlargesTheWorkspaceWhileMumpsAsksForMore) {
+    kkt::LowerCcs a = lowerTriangle({{2, 0, 1}, {0, 2, 1}, {1, 1, 0}}, true);
+    MA57_RealLDLFactor f;
+    analyseAndFactor(f, a);
+    const int before = dorvhost::factorReport(f).workspacePercent;
+    dorvhost::shortenWorkspace(2);
+    f.numericFactorization(a.pr.data());
+    EXPECT_EQ(f.INFO(1), 0);
+    EXPECT_EQ(f.INFO(25), 3);
+    EXPECT_EQ(dorvhost::factorReport(f).factorAttempts, 3);
+    EXPECT_EQ(dorvhost::factorReport(f).workspacePercent, 4 * before);   // and it stays
+
+    // Attempts that run out: the object gives up and holds no factors.
+    dorvhost::shortenWorkspace(1000);
+    EXPECT_EQ(thrownId([&] { f.numericFactorization(a.pr.data()); }), tooManyAttempts);
+    EXPECT_EQ(f.INFO(1), -9);
+    std::vector<double> b = {1, 1, 1}, x(3);
+    EXPECT_EQ(thrownId([&] { f.solve(b.data(), 1, x.data()); }), solveError);
+    EXPECT_EQ(dorvhost::factorReport(f).workspacePercent, 4 * before);
+    dorvhost::clearFactorFaults();
+    f.numericFactorization(a.pr.data());
+    f.solve(b.data(), 1, x.data());
+    EXPECT_EQ(f.INFO(1), 0);
 }
 
 TEST(FactorObject, RefactorsNewValuesWithTheSameAnalysis) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
@@ -46,6 +47,23 @@ bool isLarge(const std::string& name) {
     return false;
 }
 
+// Two right-hand sides in one solve, A*1 and A*(1, 2, ..., n)/n, solved to a
+// backward error of at most 1e-12.
+void expectAccurateSolves(EqnSolverSparseLDL& solver, const kkt::LowerCcs& a) {
+    const std::uint64_t n = static_cast<std::uint64_t>(a.n);
+    OPTMatrix<double> b(n, 2, false), x(n, 2, false);
+    for (std::uint64_t c = 0; c < 2; ++c) {
+        std::vector<double> x0(n);
+        for (std::uint64_t i = 0; i < n; ++i)
+            x0[i] = c == 0 ? 1.0 : static_cast<double>(i + 1) / static_cast<double>(n);
+        std::vector<double> bc = kkt::symmetricTimes(a, x0);
+        std::copy(bc.begin(), bc.end(), b.getRealValues() + c * n);
+    }
+    solver.solve(x, b, 2);
+    EXPECT_EQ(solver.getSolveErrorCode(), 0);
+    EXPECT_LE(kkt::backwardError(a, x.getRealValues(), b.getRealValues(), 2), 1e-12);
+}
+
 class KktMatrix : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(KktMatrix, FactorsWithTheExpectedInertiaAndSolvesAccurately) {
@@ -74,23 +92,22 @@ TEST_P(KktMatrix, FactorsWithTheExpectedInertiaAndSolvesAccurately) {
         EXPECT_LT(rank, a.n);
     }
 
-    if (rank == a.n) {
-        // Two right-hand sides in one solve: A*1 and A*(1, 2, ..., n)/n.
-        const std::uint64_t n = static_cast<std::uint64_t>(a.n);
-        std::vector<double> x0(2 * n);
-        for (std::uint64_t i = 0; i < n; ++i) {
-            x0[i] = 1.0;
-            x0[n + i] = static_cast<double>(i + 1) / static_cast<double>(n);
+    if (rank == a.n) expectAccurateSolves(solver, a);
+
+    // An interior-point method refactors new values on the same analysis:
+    // the diagonal changes by up to 100x either way.
+    std::uint64_t state = 12345;
+    for (std::int64_t j = 0; j < a.n; ++j) {
+        std::int64_t p = a.jc[j];
+        if (p < a.jc[j + 1] && a.ir[p] == j) {
+            state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+            a.pr[p] *= std::pow(10.0, static_cast<double>(state >> 11) / 9007199254740992.0 * 4.0 - 2.0);
         }
-        OPTMatrix<double> b(n, 2, false), x(n, 2, false);
-        for (int c = 0; c < 2; ++c) {
-            std::vector<double> bc = kkt::symmetricTimes(a, std::vector<double>(x0.begin() + c * n, x0.begin() + (c + 1) * n));
-            std::copy(bc.begin(), bc.end(), b.getRealValues() + c * n);
-        }
-        solver.solve(x, b, 2);
-        EXPECT_EQ(solver.getSolveErrorCode(), 0);
-        EXPECT_LE(kkt::backwardError(a, x.getRealValues(), b.getRealValues(), 2), 1e-12);
     }
+    solver.factor();
+    ASSERT_EQ(solver.getsolverState(), IEqnSolver::numericFactored);
+    solver.rank(rank);
+    if (rank == a.n) expectAccurateSolves(solver, a);
 }
 
 INSTANTIATE_TEST_SUITE_P(SharedData, KktMatrix, ::testing::ValuesIn(kktNames()),

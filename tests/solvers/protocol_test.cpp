@@ -76,9 +76,17 @@ TEST_F(SparseLDL, OutOfOrderCallsFailAndKeepTheState) {
 TEST_F(SparseLDL, NonSquareInitStoresTheArgumentsButKeepsTheState) {
     EqnSolverSparseLDL s;
     factored(s);
-    EXPECT_HOST_ERROR(s.init(3, 4, a.pr.data(), a.ir.data(), a.jc.data(), a.nnz()), unhandled,
-                      "Equation solver must get a square matrix.");
+    kkt::LowerCcs negative = solvertest::lowerTriangle({{-2, 1, 0}, {1, -3, 0}, {0, 0, -1}});
+    EXPECT_HOST_ERROR(s.init(3, 4, negative.pr.data(), negative.ir.data(), negative.jc.data(),
+                             negative.nnz()),
+                      unhandled, "Equation solver must get a square matrix.");
     EXPECT_EQ(s.getsolverState(), IEqnSolver::numericFactored);
+    // The arrays were stored all the same: the next analysis reads them.
+    s.symfactor();
+    s.factor();
+    std::int64_t neg = 0;
+    s.numNegEigenValues(neg);
+    EXPECT_EQ(neg, 3);
 }
 
 TEST_F(SparseLDL, StatisticsAfterFactor) {
@@ -188,6 +196,17 @@ TEST_F(SparseLDL, RealFailureOfTheFactorisationGivesStateThree) {
     s.symfactor();
     s.factor();
     EXPECT_EQ(s.getsolverState(), IEqnSolver::numericFactorFailed);
+}
+
+TEST_F(SparseLDL, WorkspaceAttemptsThatRunOutGiveStateThree) {
+    EqnSolverSparseLDL s;
+    factored(s);
+    dorvhost::shortenWorkspace(1000);
+    s.factor();
+    EXPECT_EQ(s.getsolverState(), IEqnSolver::numericFactorFailed);
+    dorvhost::clearFactorFaults();
+    s.factor();
+    EXPECT_EQ(s.getsolverState(), IEqnSolver::numericFactored);
 }
 
 TEST_F(SparseLDL, CopiesShareOneFactorObject) {

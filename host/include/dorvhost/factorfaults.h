@@ -15,6 +15,13 @@ enum class FactorPhase { analysis, numericFactorization, solve };
 // there). A failed analysis or factorisation leaves the object without factors,
 // as a real failure does.
 void failNextFactorCall(FactorPhase phase, std::string identifier, std::int64_t info = -1);
+
+// The next `attempts` factorisation attempts inside numeric factorisations
+// report too little workspace (MUMPS error -9) after MUMPS ran, so that the
+// object's retry loop, with its enlarged workspace, runs for real.
+void shortenWorkspace(int attempts);
+
+// Disarms both switches.
 void clearFactorFaults();
 
 }  // namespace dorvhost
