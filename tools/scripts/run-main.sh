@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs the main job on a problem the
-# project ships in data/.
+# Installs what is missing, builds the QP solver dorvqp, and runs it on a
+# problem the project ships in data/qp (so it needs nothing outside the tree).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 tools/scripts/install-deps.sh
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDORV_BUILD_TESTS=OFF >/dev/null
-cmake --build build/release -j "$(nproc)"
-build/release/examples/demo/dorv-demo data/qp/HS21
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDORV_BUILD_TESTS=OFF -DDORV_BUILD_BENCH=OFF >/dev/null
+cmake --build build/release --target dorvqp -j "$(nproc)"
+build/release/examples/dorvqp/dorvqp data/qp/HS21

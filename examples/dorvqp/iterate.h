@@ -1,0 +1,46 @@
+// The iterate of the interior-point method and its residuals, with the
+// measures a user judges it by: computed in the scaled problem, reported on
+// the original one.
+#pragma once
+
+#include <vector>
+
+#include "qp_model.h"
+#include "scaling.h"
+
+namespace dorvqp {
+
+struct Iterate {
+    std::vector<double> x, y, z, s;  // scaled: variables, equality and inequality duals, slacks
+};
+
+struct Residuals {
+    std::vector<double> dual;      // P x + q + Aeq'y + G'z
+    std::vector<double> eq;        // Aeq x - beq
+    std::vector<double> ineq;      // G x - h (without the slack)
+    std::vector<double> px;        // P x
+    double xPx = 0.0, qx = 0.0;
+};
+
+// Unscaled, absolute: what the final line reports.
+struct Measures {
+    double primalObjective = 0.0;
+    double dualObjective = 0.0;
+    double primalResidual = 0.0;  // largest violation of l <= Ax <= u
+    double dualResidual = 0.0;    // largest entry of P x + q + A'y
+    double gap = 0.0;             // |primal - dual objective|
+    double mu = 0.0;              // s'z / mG (scaled)
+};
+
+Residuals computeResiduals(QpModel& model, const Iterate& it);
+Measures computeMeasures(const QpModel& model, const Scaling& scaling, const Iterate& it,
+                         const Residuals& res);
+
+// Certificates for a direction or a diverging iterate, tested on the unscaled
+// problem with relative tolerance eps.
+bool certifiesPrimalInfeasible(QpModel& model, const Scaling& scaling, const std::vector<double>& y,
+                               const std::vector<double>& z, double eps);
+bool certifiesDualInfeasible(QpModel& model, const Scaling& scaling, const std::vector<double>& dx,
+                             double eps);
+
+}  // namespace dorvqp

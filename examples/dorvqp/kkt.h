@@ -1,0 +1,63 @@
+// The reduced KKT matrix of the interior-point method in compressed-column
+// lower-triangle form, factored by the library's sparse LDL solver:
+//     [ P + Dx    C' ]      C: the equality and general inequality rows of A
+//     [ C       -Dc ]      Dx, Dc: diagonals that change every iteration
+// The pattern is fixed, so one symbolic analysis serves the whole solve. Each
+// factorisation adds a small static regularisation (more when the inertia is
+// wrong) and each solve refines against the unregularised matrix.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "dorvutil/eqnsolvers.h"
+#include "dorvutil/matrix.h"
+#include "qp_model.h"
+
+namespace dorvqp {
+
+struct KktStatistics {
+    int factorizations = 0;
+    int regularisationIncreases = 0;
+    int refinementSteps = 0;
+};
+
+class KktSystem {
+public:
+    explicit KktSystem(const QpModel& model);
+
+    std::int64_t size() const { return size_; }
+    // xDiag (n entries, added to P's diagonal) and cDiag (mKkt entries, >= 0,
+    // entered negated). Returns false when no regularisation gives a
+    // factorisation of the right inertia.
+    bool factor(const std::vector<double>& xDiag, const std::vector<double>& cDiag);
+    // Overwrites b (size() entries) with the solution of K v = b.
+    void solve(std::vector<double>& b);
+    const KktStatistics& statistics() const { return stats_; }
+
+private:
+    void assemblePattern(const QpModel& model);
+    bool factorWith(double primalReg, double dualReg);
+    // y = K v with the unregularised diagonal.
+    void multiply(const std::vector<double>& v, std::vector<double>& y) const;
+    void solveOnce(const std::vector<double>& b, std::vector<double>& x);
+
+    std::int64_t n_ = 0;
+    std::int64_t size_ = 0;
+    std::vector<std::int64_t> jc_, ir_;
+    std::vector<double> pr_;            // the matrix, regularised diagonal included
+    std::vector<double> factorValues_;  // S pr S, what the solver factors
+    std::vector<double> colScale_;      // S
+    std::vector<std::int64_t> diagPos_;
+    std::vector<double> pDiag_;     // P's diagonal (0 where P stores none)
+    std::vector<double> trueDiag_;  // the diagonal without regularisation
+    std::vector<double> regDiag_;   // what the factorised matrix adds to it
+    double primalReg_;
+    double dualReg_;
+    EqnSolverSparseLDL solver_;
+    std::unique_ptr<OPTMatrix<double>> rhs_, solution_;
+    KktStatistics stats_;
+};
+
+}  // namespace dorvqp

@@ -1,0 +1,96 @@
+#include "newton.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace dorvqp {
+
+namespace {
+constexpr int maxOuterRefinements = 3;
+}  // namespace
+
+NewtonSystem::NewtonSystem(QpModel& model) : model_(model), kkt_(model) {}
+
+bool NewtonSystem::factor(const std::vector<double>& s, const std::vector<double>& z) {
+    const auto& rows = model_.rows();
+    const std::int64_t mG = model_.mG();
+    zOverS_.resize(mG);
+    for (std::int64_t k = 0; k < mG; ++k) zOverS_[k] = z[k] / s[k];
+    xDiag_.assign(model_.n(), 0.0);
+    cDiag_.assign(model_.mKkt(), 0.0);
+    rowWeight_.assign(rows.size(), 0.0);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const RowInfo& info = rows[i];
+        double d = 0.0;
+        for (int t = 0; t < info.gCount; ++t) d += zOverS_[info.gFirst + t];
+        rowWeight_[i] = d;
+        if (info.kind == RowKind::General) cDiag_[info.kktIndex] = 1.0 / d;
+        else if (info.kind == RowKind::Singleton) xDiag_[info.column] += info.coefficient * info.coefficient * d;
+    }
+    return kkt_.factor(xDiag_, cDiag_);
+}
+
+void NewtonSystem::solve(const std::vector<double>& bx, const std::vector<double>& by,
+                         const std::vector<double>& bz, std::vector<double>& dx,
+                         std::vector<double>& dy, std::vector<double>& dz) {
+    // The reduced solve is refined on the reduced matrix; the large z/s
+    // weights can still amplify its error in the first block of the full
+    // system, so that block's residual is corrected here as well.
+    solveReduced(bx, by, bz, dx, dy, dz);
+    std::vector<double> rx, ry, cx, cy, cz, px, aty;
+    const std::vector<double> zeroZ(model_.mG(), 0.0);
+    double previous = HUGE_VAL;
+    for (int step = 0; step < maxOuterRefinements; ++step) {
+        model_.multiplyP(dx, px);
+        model_.transposeProducts(dy, dz, aty);
+        rx.resize(bx.size());
+        double norm = 0.0, scale = 0.0;
+        for (std::size_t j = 0; j < bx.size(); ++j) {
+            rx[j] = bx[j] - px[j] - aty[j];
+            norm = std::max(norm, std::fabs(rx[j]));
+            scale = std::max(scale, std::fabs(bx[j]));
+        }
+        if (norm <= 1e-14 * (1.0 + scale) || norm > 0.5 * previous) break;
+        previous = norm;
+        ry.assign(by.size(), 0.0);
+        solveReduced(rx, ry, zeroZ, cx, cy, cz);
+        for (std::size_t j = 0; j < dx.size(); ++j) dx[j] += cx[j];
+        for (std::size_t i = 0; i < dy.size(); ++i) dy[i] += cy[i];
+        for (std::size_t k = 0; k < dz.size(); ++k) dz[k] += cz[k];
+    }
+}
+
+void NewtonSystem::solveReduced(const std::vector<double>& bx, const std::vector<double>& by,
+                                const std::vector<double>& bz, std::vector<double>& dx,
+                                std::vector<double>& dy, std::vector<double>& dz) {
+    const auto& rows = model_.rows();
+    const auto& sign = model_.gSign();
+    const std::int64_t n = model_.n();
+    rhs_.assign(kkt_.size(), 0.0);
+    std::copy(bx.begin(), bx.end(), rhs_.begin());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const RowInfo& info = rows[i];
+        if (info.kind == RowKind::Equality) {
+            rhs_[n + info.kktIndex] = by[info.eqIndex];
+            continue;
+        }
+        // Eliminating dz_k = (z/s)_k (G_k dx - bz_k) leaves a_i'(d_i a_i dx - e_i).
+        double e = 0.0;
+        for (int t = 0; t < info.gCount; ++t) {
+            const std::int64_t k = info.gFirst + t;
+            e += sign[k] * zOverS_[k] * bz[k];
+        }
+        if (info.kind == RowKind::General) rhs_[n + info.kktIndex] = e / rowWeight_[i];
+        else if (info.kind == RowKind::Singleton) rhs_[info.column] += info.coefficient * e;
+    }
+    kkt_.solve(rhs_);
+    dx.assign(rhs_.begin(), rhs_.begin() + n);
+    dy.assign(model_.mEq(), 0.0);
+    for (const RowInfo& info : rows)
+        if (info.kind == RowKind::Equality) dy[info.eqIndex] = rhs_[n + info.kktIndex];
+    model_.multiplyG(dx, gdx_);
+    dz.resize(model_.mG());
+    for (std::int64_t k = 0; k < model_.mG(); ++k) dz[k] = zOverS_[k] * (gdx_[k] - bz[k]);
+}
+
+}  // namespace dorvqp

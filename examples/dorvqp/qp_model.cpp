@@ -1,0 +1,158 @@
+#include "qp_model.h"
+
+#include <cstring>
+
+#include "dorvutil/sparse.h"
+#include "hxarray.h"
+
+namespace dorvqp {
+namespace {
+
+struct Triplets {
+    std::vector<std::int64_t> row, col;
+    std::vector<double> value;
+    void add(std::int64_t i, std::int64_t j, double v) {
+        row.push_back(i);
+        col.push_back(j);
+        value.push_back(v);
+    }
+    // Triplets come in column-major order, as the conversion requires.
+    ArrayHolder toHostArray(std::int64_t rows, std::int64_t cols) const {
+        return ArrayHolder(tripletToCCS(row.data(), col.data(), value.data(), value.size(),
+                                        static_cast<std::uint64_t>(cols),
+                                        static_cast<std::uint64_t>(rows), true));
+    }
+};
+
+ArrayHolder denseColumn(const std::vector<double>& v) {
+    ArrayHolder holder(hxCreateDoubleMatrix_730(v.size(), 1, hxREAL));
+    if (!v.empty()) std::memcpy(hxGetPr(holder.get()), v.data(), v.size() * sizeof(double));
+    return holder;
+}
+
+std::unique_ptr<OPTMatrix<double>> ownColumn(std::int64_t rows) {
+    return std::make_unique<OPTMatrix<double>>(static_cast<std::uint64_t>(rows), 1, false);
+}
+
+}  // namespace
+
+QpModel::QpModel(const Problem& scaled) : scaled_(scaled), n_(scaled.n), q_(scaled.q) {
+    classifyRows(scaled_);
+    buildConstraint(scaled_);
+    xCol_ = ownColumn(n_);
+    yCol_ = ownColumn(mEq());
+    zCol_ = ownColumn(mG());
+    nCol_ = ownColumn(n_);
+}
+
+QpModel::~QpModel() = default;
+
+void QpModel::classifyRows(const Problem& p) {
+    std::vector<std::int64_t> entries(p.m, 0), lastColumn(p.m, -1);
+    std::vector<double> lastValue(p.m, 0.0);
+    for (std::size_t k = 0; k < p.A.value.size(); ++k) {
+        ++entries[p.A.row[k]];
+        lastColumn[p.A.row[k]] = p.A.col[k];
+        lastValue[p.A.row[k]] = p.A.value[k];
+    }
+    rows_.assign(p.m, RowInfo{});
+    for (std::int64_t i = 0; i < p.m; ++i) {
+        RowInfo& info = rows_[i];
+        const bool hasLower = isFinite(p.l[i]), hasUpper = isFinite(p.u[i]);
+        if (hasLower && hasUpper && p.l[i] == p.u[i]) {
+            info.kind = RowKind::Equality;
+            info.eqIndex = static_cast<std::int64_t>(beq_.size());
+            info.kktIndex = mKkt_++;
+            beq_.push_back(p.u[i]);
+            continue;
+        }
+        if (!hasLower && !hasUpper) continue;
+        info.kind = entries[i] == 0 ? RowKind::Empty
+                    : entries[i] == 1 ? RowKind::Singleton
+                                      : RowKind::General;
+        if (info.kind == RowKind::General) info.kktIndex = mKkt_++;
+        info.column = lastColumn[i];
+        info.coefficient = lastValue[i];
+        info.gFirst = static_cast<std::int64_t>(h_.size());
+        if (hasUpper) {
+            gRow_.push_back(i);
+            gSign_.push_back(1.0);
+            h_.push_back(p.u[i]);
+        }
+        if (hasLower) {
+            gRow_.push_back(i);
+            gSign_.push_back(-1.0);
+            h_.push_back(-p.l[i]);
+        }
+        info.gCount = static_cast<int>(h_.size() - info.gFirst);
+    }
+}
+
+void QpModel::buildConstraint(const Problem& p) {
+    Triplets eq, g, lower;
+    for (std::size_t k = 0; k < p.A.value.size(); ++k) {
+        const RowInfo& info = rows_[p.A.row[k]];
+        const std::int64_t j = p.A.col[k];
+        const double v = p.A.value[k];
+        if (info.kind == RowKind::Equality) eq.add(info.eqIndex, j, v);
+        else if (info.kind != RowKind::Free)
+            for (int s = 0; s < info.gCount; ++s)
+                g.add(info.gFirst + s, j, gSign_[info.gFirst + s] * v);
+    }
+    for (std::size_t k = 0; k < p.P.value.size(); ++k) lower.add(p.P.row[k], p.P.col[k], p.P.value[k]);
+    aeq_ = eq.toHostArray(mEq(), n_);
+    beqArray_ = denseColumn(beq_);
+    g_ = g.toHostArray(mG(), n_);
+    hArray_ = denseColumn(h_);
+    pLower_ = lower.toHostArray(n_, n_);
+
+    OPTsizes::setnVar(static_cast<std::uint64_t>(n_));
+    constraint_ = std::make_unique<LinearConstraint>(g_.get(), hArray_.get(), aeq_.get(),
+                                                     beqArray_.get(), nullptr, nullptr);
+    p_ = std::make_unique<OPTMatrix<double>>(pLower_.get());
+}
+
+const OPTMatrix<double>& QpModel::column(OPTMatrix<double>& target, const std::vector<double>& v) {
+    if (!v.empty()) std::memcpy(target.getRealValues(), v.data(), v.size() * sizeof(double));
+    return target;
+}
+
+void QpModel::multiplyP(const std::vector<double>& x, std::vector<double>& y) {
+    const OPTMatrix<double>& xc = column(*xCol_, x);
+    // P x = L x + L' x - diag(P) x, with L the stored lower triangle.
+    nCol_->sparseTimesVector(*p_, xc, false);
+    y.assign(nCol_->getRealValues(), nCol_->getRealValues() + n_);
+    nCol_->sparseTimesVector(*p_, xc, true);
+    const double* lt = nCol_->getRealValues();
+    for (std::int64_t j = 0; j < n_; ++j) y[j] += lt[j];
+    for (std::size_t k = 0; k < scaled_.P.value.size(); ++k)
+        if (scaled_.P.row[k] == scaled_.P.col[k]) y[scaled_.P.col[k]] -= scaled_.P.value[k] * x[scaled_.P.col[k]];
+}
+
+void QpModel::transposeProducts(const std::vector<double>& y, const std::vector<double>& z,
+                                std::vector<double>& out) {
+    out.assign(n_, 0.0);
+    if (mEq() > 0) {
+        nCol_->sparseTimesVector(constraint_->getAeq(), column(*yCol_, y), true);
+        for (std::int64_t j = 0; j < n_; ++j) out[j] += nCol_->getRealValues()[j];
+    }
+    if (mG() > 0) {
+        nCol_->sparseTimesVector(constraint_->getA(), column(*zCol_, z), true);
+        for (std::int64_t j = 0; j < n_; ++j) out[j] += nCol_->getRealValues()[j];
+    }
+}
+
+void QpModel::residuals(const std::vector<double>& x, std::vector<double>& eqResidual,
+                        std::vector<double>& gResidual) {
+    OPTMatrix<double> stacked = constraint_->constrViolation(column(*xCol_, x));
+    const double* v = stacked.getRealValues();
+    eqResidual.assign(v, v + mEq());
+    gResidual.assign(v + mEq(), v + mEq() + mG());
+}
+
+void QpModel::multiplyG(const std::vector<double>& x, std::vector<double>& out) {
+    OPTMatrix<double> gx = constraint_->Ax(column(*xCol_, x));
+    out.assign(gx.getRealValues(), gx.getRealValues() + mG());
+}
+
+}  // namespace dorvqp

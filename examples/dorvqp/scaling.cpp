@@ -1,0 +1,85 @@
+#include "scaling.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace dorvqp {
+namespace {
+
+// Scaling factors stay in this range so that near-empty rows or columns do not
+// blow up the data.
+constexpr double minFactor = 1e-4;
+constexpr double maxFactor = 1e4;
+
+double balance(double norm) {
+    if (norm < 1e-12) return 1.0;
+    return std::clamp(1.0 / std::sqrt(norm), minFactor, maxFactor);
+}
+
+// Infinity norms of the KKT columns: variables (P both triangles, A) and rows of A.
+void kktColumnNorms(const Problem& p, const Scaling& s, std::vector<double>& colNorm,
+                    std::vector<double>& rowNorm) {
+    colNorm.assign(p.n, 0.0);
+    rowNorm.assign(p.m, 0.0);
+    for (std::size_t k = 0; k < p.P.value.size(); ++k) {
+        const auto i = p.P.row[k], j = p.P.col[k];
+        const double v = std::fabs(p.P.value[k] * s.D[i] * s.D[j]);
+        colNorm[j] = std::max(colNorm[j], v);
+        colNorm[i] = std::max(colNorm[i], v);
+    }
+    for (std::size_t k = 0; k < p.A.value.size(); ++k) {
+        const auto i = p.A.row[k], j = p.A.col[k];
+        const double v = std::fabs(p.A.value[k] * s.E[i] * s.D[j]);
+        colNorm[j] = std::max(colNorm[j], v);
+        rowNorm[i] = std::max(rowNorm[i], v);
+    }
+}
+
+}  // namespace
+
+Scaling equilibrate(const Problem& p, int iterations) {
+    Scaling s;
+    s.D.assign(p.n, 1.0);
+    s.E.assign(p.m, 1.0);
+    std::vector<double> colNorm, rowNorm;
+    for (int it = 0; it < iterations; ++it) {
+        kktColumnNorms(p, s, colNorm, rowNorm);
+        for (std::int64_t j = 0; j < p.n; ++j) s.D[j] *= balance(colNorm[j]);
+        for (std::int64_t i = 0; i < p.m; ++i) s.E[i] *= balance(rowNorm[i]);
+    }
+    // Cost scaling: bring the larger of the mean column norm of the scaled P and
+    // the largest scaled linear cost to about 1.
+    std::vector<double> pNorm(p.n, 0.0);
+    for (std::size_t k = 0; k < p.P.value.size(); ++k) {
+        const auto i = p.P.row[k], j = p.P.col[k];
+        const double v = std::fabs(p.P.value[k] * s.D[i] * s.D[j]);
+        pNorm[j] = std::max(pNorm[j], v);
+        pNorm[i] = std::max(pNorm[i], v);
+    }
+    double meanP = 0.0, maxQ = 0.0;
+    for (std::int64_t j = 0; j < p.n; ++j) {
+        meanP += pNorm[j];
+        maxQ = std::max(maxQ, std::fabs(p.q[j] * s.D[j]));
+    }
+    if (p.n > 0) meanP /= static_cast<double>(p.n);
+    const double costNorm = std::max(meanP, maxQ);
+    s.c = costNorm < 1e-12 ? 1.0 : std::clamp(1.0 / costNorm, minFactor, maxFactor);
+    return s;
+}
+
+Problem applyScaling(const Problem& p, const Scaling& s) {
+    Problem scaled = p;
+    for (std::size_t k = 0; k < scaled.P.value.size(); ++k)
+        scaled.P.value[k] *= s.c * s.D[p.P.row[k]] * s.D[p.P.col[k]];
+    for (std::size_t k = 0; k < scaled.A.value.size(); ++k)
+        scaled.A.value[k] *= s.E[p.A.row[k]] * s.D[p.A.col[k]];
+    for (std::int64_t j = 0; j < p.n; ++j) scaled.q[j] *= s.c * s.D[j];
+    for (std::int64_t i = 0; i < p.m; ++i) {
+        if (isFinite(p.l[i])) scaled.l[i] *= s.E[i];
+        if (isFinite(p.u[i])) scaled.u[i] *= s.E[i];
+    }
+    scaled.r = p.r * s.c;
+    return scaled;
+}
+
+}  // namespace dorvqp

@@ -1,0 +1,128 @@
+// The program: exit codes, the final line, messages for malformed problem
+// directories, and suite mode's table, closing line and CSV.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "testdata.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+    int exitCode = -1;
+    std::string out, err;
+};
+
+std::string slurp(const fs::path& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class Program : public ::testing::Test {
+protected:
+    void SetUp() override {
+        scratch_ = fs::temp_directory_path() /
+                   ("dorvqp-test-" + std::to_string(::getpid()) + "-" +
+                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(scratch_);
+        fs::create_directories(scratch_);
+    }
+    void TearDown() override { fs::remove_all(scratch_); }
+
+    Outcome run(const std::string& arguments) const {
+        const fs::path out = scratch_ / "stdout", err = scratch_ / "stderr";
+        const std::string command = std::string(DORVQP_PROGRAM) + " " + arguments + " >" + out.string() +
+                                    " 2>" + err.string();
+        const int status = std::system(command.c_str());
+        Outcome r;
+        r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        r.out = slurp(out);
+        r.err = slurp(err);
+        return r;
+    }
+    // A copy of the shipped HS21 under the scratch folder.
+    fs::path copyOfHS21(const std::string& name) const {
+        const fs::path dir = scratch_ / name;
+        fs::copy(dorvtest::projectDataDir() + "/qp/HS21", dir);
+        return dir;
+    }
+
+    fs::path scratch_;
+};
+
+TEST_F(Program, SolvesTheShippedProblemAndPrintsTheFinalLine) {
+    const Outcome r = run(dorvtest::projectDataDir() + "/qp/HS21");
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_NE(r.out.find("status=optimal obj=-99.96 iters="), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(" pres="), std::string::npos);
+    EXPECT_NE(r.out.find(" dres="), std::string::npos);
+    EXPECT_NE(r.out.find(" gap="), std::string::npos);
+}
+
+TEST_F(Program, OtherStatusExitsWithOne) {
+    const Outcome r = run(dorvtest::projectDataDir() + "/qp/HS21 --max-iter 1");
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.out.find("status=max_iterations"), std::string::npos) << r.out;
+}
+
+struct Malformation {
+    const char* name;
+    const char* file;      // file to replace (or remove, with no contents)
+    const char* contents;  // null: remove the file
+    const char* message;   // part of the message on stderr
+};
+
+TEST_F(Program, MalformedDirectoriesGiveAClearMessageAndExitTwo) {
+    const Malformation cases[] = {
+        {"missing", "q.mtx", nullptr, "missing q.mtx"},
+        {"shortq", "q.mtx", "%%MatrixMarket matrix array real general\n1 1\n1.0\n", "q.mtx is 1x1, expected 2x1"},
+        {"badr", "r.txt", "abc\n", "r.txt must hold exactly one finite number"},
+        {"crossed", "l.mtx", "%%MatrixMarket matrix array real general\n3 1\n10\n60\n-50\n", "row 2 has lower bound"},
+        {"generalP", "P.mtx", "%%MatrixMarket matrix coordinate real general\n2 2 1\n1 1 1.0\n",
+         "P.mtx must be 'coordinate real symmetric'"},
+        {"badindex", "A.mtx", "%%MatrixMarket matrix coordinate real general\n3 2 1\n4 1 1.0\n", "A.mtx"},
+        {"nanq", "q.mtx", "%%MatrixMarket matrix array real general\n2 1\nnan\n1\n", "q.mtx"},
+    };
+    for (const Malformation& c : cases) {
+        const fs::path dir = copyOfHS21(c.name);
+        if (c.contents) {
+            std::ofstream(dir / c.file) << c.contents;
+        } else {
+            fs::remove(dir / c.file);
+        }
+        const Outcome r = run(dir.string());
+        EXPECT_EQ(r.exitCode, 2) << c.name;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.name << ": " << r.err;
+    }
+    EXPECT_EQ(run((scratch_ / "nowhere").string()).exitCode, 2);
+    EXPECT_EQ(run("").exitCode, 2);
+    EXPECT_EQ(run("--time-limit").exitCode, 2);
+}
+
+TEST_F(Program, SuiteReportsTableSolvedCountAndCsv) {
+    const fs::path root = scratch_ / "root";
+    fs::create_directories(root);
+    fs::copy(dorvtest::projectDataDir() + "/qp/HS21", root / "HS21");
+    fs::copy(dorvtest::projectDataDir() + "/qp/HS76", root / "HS76");
+    std::ofstream(root / "objectives.txt") << "HS21 -9.9960000e+01\nHS76 -1.0\n";
+    const fs::path csv = scratch_ / "suite.csv";
+    const Outcome r = run("--suite " + root.string() + " --csv " + csv.string() + " --time-limit 30");
+    EXPECT_EQ(r.exitCode, 1);  // HS76 carries a wrong reference: optimal but not solved
+    EXPECT_NE(r.out.find("solved 1/2"), std::string::npos) << r.out;
+    const std::string table = slurp(csv);
+    EXPECT_EQ(table.rfind("name,n,m,status,objective,reference,rel_err,iterations,time_s,solved\n", 0), 0u);
+    EXPECT_NE(table.find("HS21,2,3,optimal,-99.96,-99.96,"), std::string::npos) << table;
+    EXPECT_NE(table.find("HS76,4,7,optimal,"), std::string::npos) << table;
+}
+
+}  // namespace

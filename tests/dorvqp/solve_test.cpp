@@ -1,0 +1,140 @@
+// Statuses and objectives of small problems built in memory, including
+// infeasible and unbounded ones, and the iteration and time limits.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "problem.h"
+#include "solver.h"
+#include "testdata.h"
+
+namespace {
+
+using dorvqp::Problem;
+using dorvqp::Status;
+
+constexpr double inf = 1e20;
+
+struct Entry {
+    std::int64_t row, col;
+    double value;
+};
+
+mmio::Coordinate coordinate(std::int64_t rows, std::int64_t cols, const std::vector<Entry>& entries,
+                            bool symmetric) {
+    mmio::Coordinate c;
+    c.rows = rows;
+    c.cols = cols;
+    c.symmetric = symmetric;
+    for (const Entry& e : entries) {
+        c.row.push_back(e.row);
+        c.col.push_back(e.col);
+        c.value.push_back(e.value);
+    }
+    return c;
+}
+
+Problem makeProblem(std::int64_t n, const std::vector<Entry>& P, const std::vector<Entry>& A,
+                    std::vector<double> q, std::vector<double> l, std::vector<double> u, double r = 0.0) {
+    Problem p;
+    p.name = "test";
+    p.n = n;
+    p.m = static_cast<std::int64_t>(l.size());
+    p.P = coordinate(n, n, P, true);
+    p.A = coordinate(p.m, n, A, false);
+    p.q = std::move(q);
+    p.l = std::move(l);
+    p.u = std::move(u);
+    p.r = r;
+    dorvqp::validateProblem(p);
+    return p;
+}
+
+struct Case {
+    const char* name;
+    Problem problem;
+    Status status;
+    double objective;  // checked when optimal
+};
+
+std::vector<Case> cases() {
+    return {
+        // min 1/2(x1^2 + x2^2) s.t. x1 + x2 = 1: x = (1/2, 1/2).
+        {"equality only", makeProblem(2, {{0, 0, 1}, {1, 1, 1}}, {{0, 0, 1}, {0, 1, 1}}, {0, 0}, {1}, {1}),
+         Status::optimal, 0.25},
+        // LP with a free variable: min x1 + x2 s.t. x1 - x2 = 0, 1 <= x1 <= 3.
+        {"free variable LP", makeProblem(2, {}, {{0, 0, 1}, {1, 0, 1}, {0, 1, -1}}, {1, 1}, {0, 1}, {0, 3}),
+         Status::optimal, 2.0},
+        // Two-sided general row and a constant: min (x1-2)^2 + (x2-2)^2 - 8 + 5
+        // s.t. -1 <= x1 + x2 <= 1: x = (1/2, 1/2), objective 4.5 - 8 + 5.
+        {"two-sided row", makeProblem(2, {{0, 0, 2}, {1, 1, 2}}, {{0, 0, 1}, {0, 1, 1}}, {-4, -4}, {-1}, {1}, 5.0),
+         Status::optimal, 1.5},
+        // Dependent equality rows: x1 + x2 = 1 twice, min x1^2 + x2^2.
+        {"dependent equalities",
+         makeProblem(2, {{0, 0, 2}, {1, 1, 2}}, {{0, 0, 1}, {1, 0, 1}, {0, 1, 1}, {1, 1, 1}}, {0, 0}, {1, 1}, {1, 1}),
+         Status::optimal, 0.5},
+        // x1 >= 1 and x1 <= 0 as two rows.
+        {"contradicting bounds", makeProblem(1, {{0, 0, 1}}, {{0, 0, 1}, {1, 0, 1}}, {0}, {1, -inf}, {inf, 0}),
+         Status::primal_infeasible, 0.0},
+        // x1 + x2 = 1 and x1 + x2 = 2.
+        {"inconsistent equalities",
+         makeProblem(2, {}, {{0, 0, 1}, {1, 0, 1}, {0, 1, 1}, {1, 1, 1}}, {1, 1}, {1, 2}, {1, 2}),
+         Status::primal_infeasible, 0.0},
+        // x1 + x2 <= 1, x1 >= 2, x2 >= 0.
+        {"infeasible inequalities",
+         makeProblem(2, {}, {{0, 0, 1}, {1, 0, 1}, {0, 1, 1}, {2, 1, 1}}, {0, 0}, {-inf, 2, 0}, {1, inf, inf}),
+         Status::primal_infeasible, 0.0},
+        // min -x1 s.t. x1 >= 0.
+        {"unbounded LP", makeProblem(1, {}, {{0, 0, 1}}, {-1}, {0}, {inf}), Status::dual_infeasible, 0.0},
+        // min x2^2 - x1 s.t. x1 - x2 >= 0: unbounded along x1 (P is singular there).
+        {"unbounded QP", makeProblem(2, {{1, 1, 2}}, {{0, 0, 1}, {0, 1, -1}}, {-1, 0}, {0}, {inf}),
+         Status::dual_infeasible, 0.0},
+    };
+}
+
+class SolveStatus : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(SolveStatus, EndsWithItsStatus) {
+    const Case c = cases()[GetParam()];
+    const dorvqp::Result result = dorvqp::solve(c.problem, dorvqp::Settings{});
+    EXPECT_STREQ(dorvqp::statusName(result.status), dorvqp::statusName(c.status)) << c.name;
+    if (c.status == Status::optimal) {
+        EXPECT_NEAR(result.objective, c.objective, 1e-8) << c.name;
+        EXPECT_LE(result.primalResidual, 1e-9) << c.name;
+        EXPECT_LE(result.dualResidual, 1e-9) << c.name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(SmallProblems, SolveStatus, ::testing::Range<std::size_t>(0, cases().size()),
+                         [](const ::testing::TestParamInfo<std::size_t>& info) {
+                             std::string name = cases()[info.param].name;
+                             for (char& ch : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                             return name;
+                         });
+
+TEST(SolveShipped, HS21IsOptimalWithItsReferenceObjective) {
+    const Problem p = dorvqp::readProblem(dorvtest::projectDataDir() + "/qp/HS21");
+    const dorvqp::Result result = dorvqp::solve(p, dorvqp::Settings{});
+    EXPECT_EQ(result.status, Status::optimal);
+    EXPECT_NEAR(result.objective, -99.96, 1e-7);
+    ASSERT_EQ(result.x.size(), 2u);
+    EXPECT_NEAR(result.x[0], 2.0, 1e-6);
+    EXPECT_NEAR(result.x[1], 0.0, 1e-6);
+}
+
+TEST(SolveLimits, IterationCapAndTimeLimitEndWithTheirStatus) {
+    const Problem p = dorvqp::readProblem(dorvtest::projectDataDir() + "/qp/HS76");
+    dorvqp::Settings capped;
+    capped.maxIterations = 2;
+    const dorvqp::Result a = dorvqp::solve(p, capped);
+    EXPECT_EQ(a.status, Status::max_iterations);
+    EXPECT_EQ(a.iterations, 2);
+    dorvqp::Settings timed;
+    timed.timeLimit = 1e-9;
+    EXPECT_EQ(dorvqp::solve(p, timed).status, Status::time_limit);
+}
+
+}  // namespace
