@@ -235,13 +235,18 @@ Result InteriorPoint::run(Clock::time_point start) {
             result.status = Status::optimal;
             break;
         }
-        if (iteration > 0 && certifiesPrimalInfeasible(model_, scaling_, it_.y, it_.z, eps)) {
+        // A certificate counts only while the corresponding residual is not
+        // already met: near an optimum of a degenerate problem, large
+        // multipliers can look like one.
+        if (iteration > 0 && m.primalResidual > settings_.tolerance &&
+            certifiesPrimalInfeasible(model_, scaling_, it_.y, it_.z, eps)) {
             result.status = Status::primal_infeasible;
             bestMeasures = m;
             best = it_;
             break;
         }
-        if (iteration > 0 && certifiesDualInfeasible(model_, scaling_, dx_, eps)) {
+        if (iteration > 0 && m.dualResidual > settings_.tolerance &&
+            certifiesDualInfeasible(model_, scaling_, dx_, eps)) {
             result.status = Status::dual_infeasible;
             bestMeasures = m;
             best = it_;

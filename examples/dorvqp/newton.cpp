@@ -91,6 +91,22 @@ void NewtonSystem::solveReduced(const std::vector<double>& bx, const std::vector
     model_.multiplyG(dx, gdx_);
     dz.resize(model_.mG());
     for (std::int64_t k = 0; k < model_.mG(); ++k) dz[k] = zOverS_[k] * (gdx_[k] - bz[k]);
+    // A general row's net multiplier change is a KKT unknown: take it from
+    // there rather than from z/s * G dx, which amplifies the error of dx by
+    // z/s (up to 1e12 near the end) on active rows. Of a two-sided row only
+    // the side with the smaller weight is recovered from G dx.
+    for (const RowInfo& info : rows) {
+        if (info.kind != RowKind::General) continue;
+        const double v = rhs_[n + info.kktIndex];
+        const std::int64_t k = info.gFirst;
+        if (info.gCount == 1) {
+            dz[k] = sign[k] * v;
+        } else {
+            const bool firstSmaller = zOverS_[k] < zOverS_[k + 1];
+            const std::int64_t small = firstSmaller ? k : k + 1, large = firstSmaller ? k + 1 : k;
+            dz[large] = sign[large] * (v - sign[small] * dz[small]);
+        }
+    }
 }
 
 }  // namespace dorvqp
