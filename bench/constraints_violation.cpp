@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <Eigen/SparseCore>
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -82,27 +83,33 @@ void eigen(benchmark::State& state, const Problem* p) {
     }
 }
 
-// Prints, per problem, our median time over Eigen's.
+// Prints, per problem, our time over Eigen's: the ratio of the medians, and of
+// the fastest repetitions, which the machine's noise disturbs least.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& r : runs)
-            if (r.aggregate_name == "median") median[r.run_name.function_name] = r.GetAdjustedRealTime();
+            if (r.run_type == Run::RT_Aggregate)
+                times[r.aggregate_name][r.run_name.function_name] = r.GetAdjustedRealTime();
     }
 
     void Finalize() override {
         ConsoleReporter::Finalize();
         for (const char* name : problems) {
-            const auto a = median.find(std::string("constrViolation/") + name);
-            const auto b = median.find(std::string("EigenResiduals/") + name);
-            if (a == median.end() || b == median.end()) continue;
-            std::printf("ratio constrViolation / Eigen residuals on %s: %.2fx\n", name, a->second / b->second);
+            std::printf("ratio constrViolation / Eigen residuals on %s:", name);
+            for (const char* statistic : {"median", "min"}) {
+                const auto& t = times[statistic];
+                const auto a = t.find(std::string("constrViolation/") + name);
+                const auto b = t.find(std::string("EigenResiduals/") + name);
+                if (a != t.end() && b != t.end()) std::printf(" %s %.2fx", statistic, a->second / b->second);
+            }
+            std::printf("\n");
         }
     }
 
 private:
-    std::map<std::string, double> median;
+    std::map<std::string, std::map<std::string, double>> times;
 };
 
 }  // namespace
@@ -131,7 +138,9 @@ int main(int argc, char** argv) {
     for (const Problem& p : loaded) {
         for (auto [label, run] : {std::pair{"constrViolation/", &ours}, std::pair{"EigenResiduals/", &eigen}})
             benchmark::RegisterBenchmark((label + p.name).c_str(), run, &p)
-                ->Repetitions(7)
+                ->Repetitions(9)
+                ->ComputeStatistics("min",
+                                    [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); })
                 ->ReportAggregatesOnly(true)
                 ->Unit(benchmark::kMicrosecond);
     }

@@ -97,6 +97,10 @@ protected:
 // The constraints of one problem. The six input arrays are borrowed: the
 // caller keeps them alive, and unchanged in size, while the object lives. The
 // object is used while OPTsizes still describes it (it is the last one built).
+// A copy holds duplicates of the six input arrays that the host's clean-up
+// frees when the current host call returns (see OPTMatrix), so a copy must not
+// outlive that call. Index arrays are nVar entries long as the registry said
+// when they were filled; copies grow them when nVar has grown since.
 class DORVUTIL_EXPORT LinearConstraint : public IoptLinearConstraint {
 public:
     LinearConstraint(hxArray* A, hxArray* b, hxArray* Aeq, hxArray* beq, hxArray* lb, hxArray* ub);

@@ -48,9 +48,10 @@ LinearConstraint::LinearConstraint(hxArray* AArray, hxArray* bArray, hxArray* Ae
                          OPTsizes::getmLB() + OPTsizes::getmUB());
 }
 
-// The index arrays are copied between the input matrices and the derived
-// blocks, in the order of declaration. Should a later copy fail, every member
-// made so far, index arrays included, gives its storage back.
+// The index arrays are copied after the input matrices and before the derived
+// blocks (the comma expression in Alb's initialiser), in the order of
+// declaration. Should a later copy fail, every member made so far, index
+// arrays included, gives its storage back.
 LinearConstraint::LinearConstraint(const LinearConstraint& other)
     : IoptLinearConstraint(other),
       sparse(other.sparse),

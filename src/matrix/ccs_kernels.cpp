@@ -1,11 +1,12 @@
 // Products of a compressed-column matrix, or of its transpose, with a dense
-// vector. Plain loops over the three arrays; they allocate nothing.
+// vector. Plain loops over the three arrays; they allocate nothing. y never
+// overlaps the operands, which lets the compiler keep loads ahead of stores.
 #include <algorithm>
 #include <cstdint>
 
 #include "dorvutil/matrix.h"
 
-void ccsTimesVector(double* y, const double* pr, const std::uint64_t* ir, const std::uint64_t* jc,
+void ccsTimesVector(double* __restrict y, const double* pr, const std::uint64_t* ir, const std::uint64_t* jc,
                     std::uint64_t m, std::uint64_t n, const double* x) {
     if (m > 0) std::fill(y, y + m, 0.0);
     for (std::uint64_t j = 0; j < n; ++j) {
@@ -14,7 +15,7 @@ void ccsTimesVector(double* y, const double* pr, const std::uint64_t* ir, const 
     }
 }
 
-void ccsTransposeTimesVector(double* y, const double* pr, const std::uint64_t* ir,
+void ccsTransposeTimesVector(double* __restrict y, const double* pr, const std::uint64_t* ir,
                              const std::uint64_t* jc, std::uint64_t /*m*/, std::uint64_t n,
                              const double* x) {
     for (std::uint64_t j = 0; j < n; ++j) {

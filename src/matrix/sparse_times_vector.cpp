@@ -25,6 +25,9 @@ void OPTMatrix<T>::sparseTimesVector(const OPTMatrix& A, const OPTMatrix& x, boo
     if (resultLength == 0) return;
     if (sparse || numel() < resultLength)
         dorv::raiseMatrixError("Result of the sparse matrix-vector product must be a dense matrix with room for the product.");
+    // The plain product clears the result before it reads x.
+    if (hostArray == x.hostArray)
+        dorv::raiseMatrixError("Result of the sparse matrix-vector product must not share storage with x.");
     // A wraps an array here: without one it would be 0-by-0 and return above.
     const auto* ir = reinterpret_cast<const std::uint64_t*>(hxGetIr(A.hostArray));
     const auto* jc = reinterpret_cast<const std::uint64_t*>(hxGetJc(A.hostArray));

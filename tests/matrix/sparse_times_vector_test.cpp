@@ -90,6 +90,14 @@ TEST_F(SparseTimesVectorTest, OperandsTheKernelsWouldMisreadAreRefused) {
     EXPECT_HOST_ERROR(sparseResult.sparseTimesVector(A, x, false), kId, kResultError);
     Matrix none(nullptr);
     EXPECT_HOST_ERROR(none.sparseTimesVector(A, x, false), kId, kResultError);
+    Matrix square(sparseArray(2, 2, {{1, 0, 1.0}}));
+    Matrix separate(x);   // a copy of an own matrix has storage of its own
+    Matrix pooledX(2, 1, true);
+    Matrix pooledAlias(pooledX);
+    EXPECT_HOST_ERROR(pooledAlias.sparseTimesVector(square, pooledX, false), kId,
+                      "Result of the sparse matrix-vector product must not share storage with x.");
+    separate.sparseTimesVector(square, x, false);
+    EXPECT_EQ(elementsOf(separate), (std::vector<double>{0, 1}));
 
     // A larger result is fine: only the first values are written.
     Matrix wide(2, 3, false);
