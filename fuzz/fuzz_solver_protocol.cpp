@@ -291,6 +291,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         m.solver[i] = std::make_unique<EqnSolverSparseLDL>();
         m.factorOf(i) = Factor{};
     }
-    while (in.remaining_bytes() > 0) step(in, m, a);
+    // Longer sequences reach no new state and cost a factorisation per call.
+    for (int calls = 0; calls < 32 && in.remaining_bytes() > 0; ++calls) step(in, m, a);
     return 0;
 }

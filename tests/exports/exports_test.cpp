@@ -27,9 +27,10 @@ std::string demangle(const std::string& name) {
     return status == 0 ? std::string(text.get()) : name;
 }
 
-// Raw name -> symbol, for the defined global symbols nm lists with `flags`.
-std::map<std::string, Symbol> readSymbols(const std::string& flags, const std::string& file) {
-    const std::string command = std::string(DORV_NM) + " " + flags + " --format=posix " + file;
+// Raw name -> symbol, for every defined symbol of the library's dynamic table.
+std::map<std::string, Symbol> readExportedSymbols() {
+    const std::string command =
+        std::string(DORV_NM) + " -D --defined-only --format=posix " + DORVUTIL_LIBRARY;
     std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
     EXPECT_TRUE(pipe) << command;
     std::map<std::string, Symbol> symbols;
@@ -38,28 +39,14 @@ std::map<std::string, Symbol> readSymbols(const std::string& flags, const std::s
     while (std::fgets(line, sizeof line, pipe.get())) {
         char name[4000];
         char type = 0;
-        // Archive listings interleave "member.o[...]:" headers; they have no type.
-        if (std::sscanf(line, "%3999s %c", name, &type) != 2) continue;
-        if (std::string("TWVDBRiu").find(type) == std::string::npos) continue;
-        symbols[name] = Symbol{demangle(name), type};
+        if (std::sscanf(line, "%3999s %c", name, &type) == 2) symbols[name] = Symbol{demangle(name), type};
     }
     return symbols;
 }
 
 const std::map<std::string, Symbol>& exportedSymbols() {
-    static const auto symbols = readSymbols("-D --defined-only", DORVUTIL_LIBRARY);
+    static const auto symbols = readExportedSymbols();
     return symbols;
-}
-
-// Strong global definitions in the library's objects: what is implemented so far.
-const std::set<std::string>& implementedNames() {
-    static const std::set<std::string> names = [] {
-        std::set<std::string> result;
-        for (const auto& [raw, symbol] : readSymbols("--defined-only --extern-only", DORVUTIL_OBJECTS))
-            if (symbol.type != 'W' && symbol.type != 'V') result.insert(symbol.demangled);
-        return result;
-    }();
-    return names;
 }
 
 // A required entry names a symbol exactly, or a function by its qualified name
@@ -168,16 +155,8 @@ TEST(Exports, NothingOutsideTheInterfaceIsExported) {
 
 TEST(Exports, EveryInterfaceNameIsExported) {
     const auto exported = exportedNames();
-    std::vector<std::string> pending;
-    for (const auto& entry : requiredEntries()) {
-        if (anyMatches(exported, entry)) continue;
-        // Hidden but implemented is a fault; not implemented yet is only noted.
-        if (anyMatches(implementedNames(), entry))
-            ADD_FAILURE() << "implemented but not exported: " << entry;
-        else
-            pending.push_back(entry);
-    }
-    for (const auto& entry : pending) std::printf("not implemented yet: %s\n", entry.c_str());
+    for (const auto& entry : requiredEntries())
+        EXPECT_TRUE(anyMatches(exported, entry)) << "not exported: " << entry;
 }
 
 TEST(Exports, BuildIdentificationIsPlainCData) {
