@@ -7,7 +7,8 @@
 //             ordering it chose; the cost of comparing orderings apart;
 //   factor:   a refactorisation vs the fastest direct ordering;
 //   solve:    vs the direct solve with the same ordering.
-// Times are the best of --reps runs (3 by default).
+// Times are the best of --reps runs (3 by default); direct orderings 3x
+// slower than the fastest are timed once.
 // Usage: bench_solvers_kkt [--reps N] [NAME ...]   (NAME as in kkt/NAME.mtx)
 #include <dmumps_c.h>
 
@@ -146,8 +147,13 @@ Measured measure(kkt::LowerCcs& a, const std::vector<double>& b, int reps) {
     OPTMatrix<double> rhs(n, 1, false), x(n, 1, false);
     std::copy(b.begin(), b.end(), rhs.getRealValues());
     for (int r = 0; r < reps; ++r) {
+        double fastest = std::numeric_limits<double>::infinity();
+        for (const Timing& t : m.direct) fastest = std::min(fastest, t.factor);
         for (std::size_t k = 0; k < direct.size(); ++k) {
             Timing& t = m.direct[k];
+            // An ordering 3x slower than the fastest cannot become the best:
+            // timed once only, which keeps the run short.
+            if (r > 0 && t.factor > 3.0 * fastest) continue;
             double s = 0;
             if (t.ok && (t.ok = direct[k]->factor(s))) t.factor = std::min(t.factor, s);
             std::vector<double> xd = b;

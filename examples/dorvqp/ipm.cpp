@@ -130,7 +130,15 @@ double InteriorPoint::step(const Residuals& res, double mu) {
     for (std::int64_t k = 0; k < mG; ++k) ds_[k] = -s[k] - s[k] / z[k] * dz_[k];
     const double affine = std::min(maxStep(s, ds_), maxStep(z, dz_));
     const double muAffine = meanComplementarity(s, ds_, z, dz_, affine);
-    const double sigma = mu > 0.0 ? std::pow(std::min(1.0, muAffine / mu), 3) : 0.0;
+    double sigma = mu > 0.0 ? std::pow(std::min(1.0, muAffine / mu), 3) : 0.0;
+    // Keep complementarity from racing ahead of feasibility: once s.z is far
+    // below the residuals, z/s spans too many orders for the Newton system
+    // to reduce them. The target stays at least a tenth of the residual.
+    double residual = 0.0;
+    for (double r : res.dual) residual = std::max(residual, std::fabs(r));
+    for (double r : res.eq) residual = std::max(residual, std::fabs(r));
+    for (double r : rg) residual = std::max(residual, std::fabs(r));
+    if (mu > 0.0) sigma = std::max(sigma, std::min(1.0, 0.1 * residual / mu));
     // Corrector with the second-order term of the predictor.
     for (std::int64_t k = 0; k < mG; ++k) {
         rc[k] = s[k] * z[k] + ds_[k] * dz_[k] - sigma * mu;
@@ -235,13 +243,18 @@ Result InteriorPoint::run(Clock::time_point start) {
             result.status = Status::optimal;
             break;
         }
-        if (iteration > 0 && certifiesPrimalInfeasible(model_, scaling_, it_.y, it_.z, eps)) {
+        // A certificate counts only while the corresponding residual is not
+        // already met: near an optimum of a degenerate problem, large
+        // multipliers can look like one.
+        if (iteration > 0 && m.primalResidual > settings_.tolerance &&
+            certifiesPrimalInfeasible(model_, scaling_, it_.y, it_.z, eps)) {
             result.status = Status::primal_infeasible;
             bestMeasures = m;
             best = it_;
             break;
         }
-        if (iteration > 0 && certifiesDualInfeasible(model_, scaling_, dx_, eps)) {
+        if (iteration > 0 && m.dualResidual > settings_.tolerance &&
+            certifiesDualInfeasible(model_, scaling_, dx_, eps)) {
             result.status = Status::dual_infeasible;
             bestMeasures = m;
             best = it_;

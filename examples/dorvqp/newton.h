@@ -28,6 +28,15 @@ public:
     KktSystem& kkt() { return kkt_; }
 
 private:
+    // The reduced solve with the steps of active bounds' multipliers taken
+    // from the dual equation.
+    void solveWithBoundSteps(const std::vector<double>& bx, const std::vector<double>& by,
+                             const std::vector<double>& bz, std::vector<double>& dx, std::vector<double>& dy,
+                             std::vector<double>& dz);
+    // rx = bx - P dx - Aeq'dy - G'dz; returns its largest entry.
+    double firstBlockResidual(const std::vector<double>& bx, const std::vector<double>& dx,
+                              const std::vector<double>& dy, const std::vector<double>& dz,
+                              std::vector<double>& rx);
     void solveReduced(const std::vector<double>& bx, const std::vector<double>& by,
                       const std::vector<double>& bz, std::vector<double>& dx, std::vector<double>& dy,
                       std::vector<double>& dz);
@@ -36,7 +45,8 @@ private:
     KktSystem kkt_;
     std::vector<double> zOverS_;   // per row of G
     std::vector<double> rowWeight_;  // per row of A: sum of z/s over its rows of G
-    std::vector<double> xDiag_, cDiag_, rhs_, gdx_;
+    std::vector<double> xDiag_, cDiag_, rhs_, gdx_, px_, aty_;
+    std::vector<std::int64_t> heaviestBound_;  // per variable: a row of G, or -1
 };
 
 }  // namespace dorvqp

@@ -14,7 +14,6 @@ namespace ma57 {
 const char* const tooManyAttemptsId = "KORVEX:symIndefFactor:tooManyAttempts";
 const char* const solveErrorId = "KORVEX:symIndefFactor:solveError";
 const char* const invalidPatternId = "KORVEX:symIndefFactor:invalidPattern";
-const char* const analysisErrorId = "KORVEX:symIndefFactor:analysisError";
 }  // namespace ma57
 
 namespace {
@@ -87,17 +86,8 @@ void MA57_RealLDLFactor::numericFactorization(const double* values) {
     }
     dorvhost::countAllocation();
     s.lower.gather(values, s.values);
-    int status = 0;
-    if (!s.analysis.mumps) {
-        try {
-            status = s.analyseAndFactor(CNTL(1));
-        } catch (const IUserException& e) {
-            INFO(1) = kNoFactors;
-            throw IUserException(ma57::tooManyAttemptsId, e.message());
-        }
-    } else {
-        status = s.factorWithRetries(s.analysis, CNTL(1));
-    }
+    int status = s.analysis.mumps ? s.factorWithRetries(s.analysis, CNTL(1))
+                                  : s.analyseAndFactor(CNTL(1));
     INFO(1) = status;
     if (status < 0) {
         throw IUserException(ma57::tooManyAttemptsId,
@@ -184,7 +174,7 @@ FactorReport factorReport(const MA57_RealLDLFactor& factor) {
     r.analysisSeconds = s.analysis.seconds;
     r.comparisonSeconds = s.comparisonSeconds;
     r.factorAttempts = s.lastAttempts;
-    r.workspacePercent = s.workspacePercent;
+    r.workspacePercent = s.analysis.mumps ? s.analysis.workspacePercent : 0;
     return r;
 }
 

@@ -17,7 +17,6 @@ namespace ma57 {
 extern const char* const tooManyAttemptsId;
 extern const char* const solveErrorId;
 extern const char* const invalidPatternId;
-extern const char* const analysisErrorId;
 
 // The lower triangle of a compressed-column pattern as MUMPS wants it:
 // one-based coordinates, plus where each kept entry sits in the caller's
@@ -78,13 +77,15 @@ struct Analysis {
     int ordering = -1;                    // INFOG(7): ordering MUMPS used
     double predictedCost = 0.0;           // predicted factorisation time, flop units
     double seconds = 0.0;                 // of this analysis
+    int workspacePercent = 20;            // ICNTL(14) its factorisations need
 };
 
 // Analyses the triangle with its values (the kept entries', in the
 // triangle's order) under each candidate ordering; the successful ones come
-// back sorted by predicted factorisation time, cheapest first. Throws
-// IUserException(analysisErrorId) when none succeeds.
-std::vector<Analysis> analyseCandidates(const LowerTriangle& lower, const double* values);
+// back sorted by predicted factorisation time, cheapest first. lastError is
+// INFOG(1) of the last analysis that failed.
+std::vector<Analysis> analyseCandidates(const LowerTriangle& lower, const double* values,
+                                        int& lastError);
 
 // Points an instance at the triangle and its values (MUMPS reads them again at
 // every job, so they must stay where they are meanwhile).

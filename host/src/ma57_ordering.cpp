@@ -1,12 +1,13 @@
 // Ordering choice: MUMPS's automatic choice is far from the best on many KKT
 // matrices (AMF where nested dissection needs 3x fewer flops, and the other way
-// round), so the analysis is run with each candidate and the cheapest kept.
+// round), so the analysis is run with each candidate and the candidates are
+// ranked by predicted factorisation time (the trial factorisations that pick
+// among the first ones are in ma57_state.cpp).
 #include <metis.h>
 
 #include <algorithm>
 #include <chrono>
 
-#include "hxexception.h"
 #include "ma57_internal.h"
 
 namespace ma57 {
@@ -79,7 +80,8 @@ std::vector<MUMPS_INT> metisOrdering(const LowerTriangle& lower) {
     return position;
 }
 
-std::vector<Analysis> analyseCandidates(const LowerTriangle& lower, const double* values) {
+std::vector<Analysis> analyseCandidates(const LowerTriangle& lower, const double* values,
+                                        int& lastError) {
     static const Candidate candidates[] = {
         {Ordering::Amd, false},
         {Ordering::Amf, false},
@@ -90,18 +92,18 @@ std::vector<Analysis> analyseCandidates(const LowerTriangle& lower, const double
     const bool tryMetis = diagonalFullyNonzero(lower, values);
     const bool tryPord = pordApplies(lower.n);
     std::vector<Analysis> analysed;
-    int lastError = 0;
+    lastError = 0;
     for (const Candidate& candidate : candidates) {
         if (candidate.viaMetis && !tryMetis) continue;
         if (candidate.ordering == Ordering::Pord && !tryPord) continue;
-        auto start = std::chrono::steady_clock::now();
         Analysis trial;
+        trial.mumps = std::make_unique<MumpsInstance>();
+        MumpsInstance& mumps = *trial.mumps;
+        auto start = std::chrono::steady_clock::now();   // METIS's own time included
         if (candidate.viaMetis) {
             trial.permutation = metisOrdering(lower);
             if (trial.permutation.empty()) continue;
         }
-        trial.mumps = std::make_unique<MumpsInstance>();
-        MumpsInstance& mumps = *trial.mumps;
         bindMatrix(mumps, lower, values);
         mumps.icntl(7) = static_cast<int>(candidate.ordering);
         if (candidate.viaMetis) mumps.id().perm_in = trial.permutation.data();
@@ -116,9 +118,6 @@ std::vector<Analysis> analyseCandidates(const LowerTriangle& lower, const double
         trial.predictedCost = predictedCost(mumps);
         analysed.push_back(std::move(trial));
     }
-    if (analysed.empty())
-        throw IUserException(analysisErrorId,
-                             "The analysis failed (MUMPS error " + std::to_string(lastError) + ").");
     std::stable_sort(analysed.begin(), analysed.end(), [](const Analysis& x, const Analysis& y) {
         return x.predictedCost < y.predictedCost;
     });

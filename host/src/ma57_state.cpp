@@ -3,19 +3,18 @@
 #include "ma57_state.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "factorfaults_internal.h"
 
 namespace {
-constexpr int kFirstWorkspacePercent = 20;   // ICNTL(14): MUMPS's default extra room
-constexpr int kMaxAttempts = 8;              // workspace 20% .. 2560%
-// The first factorisation tries the orderings predicted cheapest and keeps the
-// fastest: the predictions miss delayed pivots and per-front overheads.
+constexpr int kMaxAttempts = 8;   // workspace from MUMPS's default 20% to 2560%
+// The first factorisation also factorises with the orderings predicted next
+// cheapest: the predictions miss delayed pivots and per-front overheads.
 constexpr int kTrialFactorizations = 3;
 constexpr double kTrialCostRatio = 3.0;   // only candidates predicted within 3x
-// A first factorisation's time is noisy (allocation, page faults): when the
-// two fastest trials are this close, both are timed once more.
-constexpr double kRetimeWithin = 1.3;
+// A trial replaces the predicted cheapest only when it is faster by this much.
+constexpr double kClearlyFaster = 0.8;
 // Solutions whose backward error is above this are refined: interior-point
 // matrices spread over 1e-8 come out of one solve at about 1e-12.
 constexpr double kRefineAbove = 1.0e-13;
@@ -40,31 +39,30 @@ T* column(T* base, std::size_t n, std::int64_t c) {
 }
 }  // namespace
 
-MA57_RealLDLFactor::Impl::Impl() : workspacePercent(kFirstWorkspacePercent) {}
-
 int MA57_RealLDLFactor::Impl::factorWithRetries(ma57::Analysis& with, double pivotThreshold) {
     ma57::MumpsInstance& mumps = *with.mumps;
-    const int startPercent = workspacePercent;
+    const int startPercent = with.workspacePercent;
     int status = 0;
     lastAttempts = 0;
     for (int attempt = 0; attempt < kMaxAttempts; ++attempt) {
         ++lastAttempts;
         ma57::bindMatrix(mumps, lower, values.data());
         mumps.cntl(1) = pivotThreshold;
-        mumps.icntl(14) = workspacePercent;
+        mumps.icntl(14) = with.workspacePercent;
         auto start = std::chrono::steady_clock::now();
         status = dorvhost::detail::workspaceFault(mumps.run(kJobFactor));
         lastSeconds = secondsSince(start);
         if (!needsMoreWorkspace(status)) return status;
-        workspacePercent *= 2;
+        with.workspacePercent *= 2;
     }
-    workspacePercent = startPercent;   // enlarging did not help: do not keep it
+    with.workspacePercent = startPercent;   // enlarging did not help: do not keep it
     return status;
 }
 
 int MA57_RealLDLFactor::Impl::analyseAndFactor(double pivotThreshold) {
     auto start = std::chrono::steady_clock::now();
-    std::vector<ma57::Analysis> candidates = ma57::analyseCandidates(lower, values.data());
+    int status = 0;
+    std::vector<ma57::Analysis> candidates = ma57::analyseCandidates(lower, values.data(), status);
     orderingsCompared = static_cast<int>(candidates.size());
 
     // Trials are compared by their last attempt alone: a retry for workspace
@@ -75,7 +73,6 @@ int MA57_RealLDLFactor::Impl::analyseAndFactor(double pivotThreshold) {
         int status;
     };
     std::vector<Trial> trials;
-    int status = 0;
     for (std::size_t k = 0; k < candidates.size(); ++k) {
         // Until one succeeds, every candidate is tried.
         if (!trials.empty() &&
@@ -86,21 +83,25 @@ int MA57_RealLDLFactor::Impl::analyseAndFactor(double pivotThreshold) {
         if (status >= 0) trials.push_back({k, lastSeconds, status});
     }
     if (trials.empty()) return status;
-    auto faster = [](const Trial& x, const Trial& y) { return x.seconds < y.seconds; };
-    std::sort(trials.begin(), trials.end(), faster);
-    if (trials.size() > 1 && trials[1].seconds < kRetimeWithin * trials[0].seconds) {
-        trials.resize(2);
-        for (Trial& t : trials) {
-            t.status = factorWithRetries(candidates[t.candidate], pivotThreshold);
-            if (t.status < 0) t.seconds = std::numeric_limits<double>::infinity();
-            t.seconds = std::min(t.seconds, lastSeconds);
+    // The predicted cheapest is kept unless another trial is clearly faster,
+    // and still is when both are timed once more: one timing of a first
+    // factorisation is noisy.
+    Trial* kept = &trials[0];
+    Trial* fastest = &*std::min_element(trials.begin(), trials.end(), [](const Trial& x, const Trial& y) {
+        return x.seconds < y.seconds;
+    });
+    if (fastest != kept && fastest->seconds < kClearlyFaster * kept->seconds) {
+        for (Trial* t : {kept, fastest}) {
+            t->status = factorWithRetries(candidates[t->candidate], pivotThreshold);
+            t->seconds = t->status < 0 ? std::numeric_limits<double>::infinity()
+                                       : std::min(t->seconds, lastSeconds);
         }
-        std::sort(trials.begin(), trials.end(), faster);
-        if (trials[0].status < 0) return trials[0].status;
+        if (fastest->seconds < kClearlyFaster * kept->seconds) kept = fastest;
+        if (kept->status < 0) return kept->status;
     }
-    analysis = std::move(candidates[trials[0].candidate]);
-    comparisonSeconds = secondsSince(start) - trials[0].seconds;
-    return trials[0].status;
+    analysis = std::move(candidates[kept->candidate]);
+    comparisonSeconds = secondsSince(start) - kept->seconds;
+    return kept->status;
 }
 
 int MA57_RealLDLFactor::Impl::solveInPlace(double* x, std::int64_t k) {

@@ -12,7 +12,6 @@ struct MA57_RealLDLFactor::Impl {
     std::vector<double> values;   // the kept entries' values, in the triangle's order
     bool patternKept = false;
     bool factored = false;
-    int workspacePercent;         // ICNTL(14), enlarged when MUMPS asks
     double normA = 0.0;           // of the factorised values, for backward errors
     // What the first factorisation spent choosing the ordering.
     int orderingsCompared = 0;
@@ -20,15 +19,14 @@ struct MA57_RealLDLFactor::Impl {
     int lastAttempts = 0;         // of the last factorisation
     double lastSeconds = 0.0;     // its last attempt alone
 
-    Impl();
-
-    // Factorises with the analysis, enlarging the workspace while MUMPS asks
+    // Factorises with the analysis, enlarging its workspace while MUMPS asks
     // for more (the enlarged size stays for later factorisations). Returns
     // INFOG(1).
     int factorWithRetries(ma57::Analysis& with, double pivotThreshold);
     // Analyses under every candidate ordering, factorises with the most
-    // promising ones and keeps the fastest in `analysis`. Returns INFOG(1) of
-    // the kept factorisation, or of the last failure when none succeeded.
+    // promising ones and keeps the best in `analysis`. Returns INFOG(1) of
+    // the kept factorisation, or of the last failure (analysis or
+    // factorisation) when none succeeded.
     int analyseAndFactor(double pivotThreshold);
     // Overwrites k right-hand sides with the solutions. Returns INFOG(1).
     int solveInPlace(double* x, std::int64_t k);

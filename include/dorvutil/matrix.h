@@ -7,9 +7,18 @@
 //   adopting  - (origin Adopted, set only through setOrigin) destroys a wrapped
 //               array at its end after shrinking it to 0-by-0.
 // Copies of pooled matrices share storage; copies of any other kind duplicate
-// the array. A copy of a wrapping matrix holds a duplicate it never destroys:
-// that duplicate is freed by the host's clean-up scope, so such a copy (and a
-// sparse row from getRow) must not outlive the host call that made it.
+// the array. A copy that destroys its duplicate (of an own or adopting matrix)
+// takes it out of the host's clean-up. A copy of a wrapping matrix holds a
+// duplicate it never destroys: that one is freed by the host's clean-up scope,
+// so such a copy (and a sparse row from getRow) must not outlive the host call
+// that made it.
+//
+// Checks raise the host error "dorv:dorvQelError:unhandledError". Beyond the
+// size rules, operands the storage cannot serve are refused rather than read
+// or written out of bounds: a same-size assignment converts between dense and
+// sparse and grows a sparse target's room as needed, and an empty pooled or
+// wrapping target that takes a new size gives its entry back (or leaves the
+// caller's array alone) and owns a new array.
 #pragma once
 
 #include <cstdint>

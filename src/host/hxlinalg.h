@@ -25,15 +25,21 @@ public:
     MA57_RealLDLFactor& operator=(const MA57_RealLDLFactor&) = delete;
 
     // Analysis of the pattern of the lower triangle held in compressed-column
-    // arrays (zero-based row indices; entries above the diagonal are ignored).
-    // perm is reserved and must be null.
+    // arrays (zero-based row indices; entries above the diagonal are ignored,
+    // repeated entries summed). The pattern is checked and kept; the ordering
+    // is chosen at the first numericFactorization, from the values, and kept
+    // for later ones. perm is reserved and must be null. Drops any factors.
     void symbolicFactorization(const std::int64_t* ir, const std::int64_t* jc, std::int64_t n,
                                std::int64_t nnz, const std::int64_t* perm);
-    // Numeric factorisation of the values that go with the analysed pattern.
-    // Throws "KORVEX:symIndefFactor:tooManyAttempts" when it gives up.
+    // Numeric factorisation of the values that go with the analysed pattern
+    // (one per stored entry, in the arrays' order), with threshold CNTL(1).
+    // Throws "KORVEX:symIndefFactor:tooManyAttempts" when it gives up; it then
+    // holds no factors.
     void numericFactorization(const double* values);
-    // Solves for k right-hand sides (column-major, n values each) into x.
-    // Throws "KORVEX:symIndefFactor:solveError" with INFO(1) set on failure.
+    // Solves for k right-hand sides (column-major, n values each) into x (x
+    // may be rhs), refining solutions whose backward error exceeds 1e-13.
+    // Returns INFO(1). Throws "KORVEX:symIndefFactor:solveError" with INFO(1)
+    // set on failure, and when it holds no factors.
     double solve(const double* rhs, std::int64_t k, double* x);
 
     std::int64_t& INFO(int i);

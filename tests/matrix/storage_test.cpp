@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "matrix_fixture.h"
+#include "testdata.h"
 
 namespace {
 
@@ -157,6 +158,34 @@ TEST_F(StorageTest, AdoptingMatrixShrinksAndDestroysItsArray) {
         EXPECT_EQ(arraysLive(), live + 2);
     }
     EXPECT_EQ(arraysLive(), live);
+}
+
+TEST_F(StorageTest, ReshapeStaysWithinTheStorageOfTheArray) {
+    const char* const kId = "dorv:dorvQelError:unhandledError";
+    Matrix m(3, 4, false);
+    m.reshape(2, 6);
+    EXPECT_EQ(m.rows(), 2u);
+    EXPECT_EQ(hxGetM(m.getHostArray()), 2u);
+    EXPECT_EQ(hxGetN(m.getHostArray()), 6u);
+    m.reshape(1, 1);
+    m.reshape(4, 3);   // storage keeps the 12 values it was made with
+    EXPECT_HOST_ERROR(m.reshape(13, 1), kId, "Reshape exceeds the storage of the matrix.");
+    EXPECT_EQ(m.rows(), 4u);
+    Matrix none(nullptr);
+    EXPECT_HOST_ERROR(none.reshape(0, 0), kId, "Cannot reshape a matrix that wraps no array.");
+}
+
+TEST_F(StorageTest, AttachAndDestroyArrayKeepTheValuesPointerInStep) {
+    const std::uint64_t live = arraysLive();
+    Matrix m(nullptr);
+    hxArray* array = denseArray(1, 2, {1, 2});
+    m.attachArray(array);
+    EXPECT_EQ(m.getRealValues(), hxGetPr(array));
+    m.destroyArray();
+    EXPECT_EQ(m.getHostArray(), nullptr);
+    EXPECT_EQ(m.getRealValues(), nullptr);
+    EXPECT_EQ(arraysLive(), live);
+    m.destroyArray();   // nothing left to destroy
 }
 
 TEST_F(StorageTest, InstanceNumbersFollowTheCounter) {

@@ -104,6 +104,15 @@ TEST_F(Solve, SparseRightHandSidesAreRefused) {
     EXPECT_EQ(solver.getsolverState(), IEqnSolver::numericFactored);
 }
 
+TEST_F(Solve, MatricesWithoutValueStorageAreRefused) {
+    OPTMatrix<double> b(3, 1, false), x(3, 1, false);
+    double* values = x.getRealValues();
+    x.setRealValues(nullptr);   // a solver module may set the field directly
+    dorvhost::failNextFactorCall(dorvhost::FactorPhase::solve, reachedSolve);
+    EXPECT_HOST_ERROR(solver.solve(x, b, 1), unhandled, "RHS and solution vector have no value storage.");
+    x.setRealValues(values);
+}
+
 TEST_F(Solve, NotBeforeAFactorisation) {
     EqnSolverSparseLDL fresh;
     OPTMatrix<double> x(3, 1, false), b(3, 1, false);
