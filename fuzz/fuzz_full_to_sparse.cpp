@@ -6,7 +6,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <vector>
@@ -14,12 +13,9 @@
 #include "dorvhost/host.h"
 #include "dorvutil/sparse.h"
 #include "hxarray.h"
+#include "fuzz_support.h"
 
 namespace {
-
-void check(bool condition) {
-    if (!condition) std::abort();
-}
 
 double element(FuzzedDataProvider& in) {
     static const double palette[] = {0.0, -0.0, 1.0, -2.5, std::numeric_limits<double>::quiet_NaN(),
@@ -86,35 +82,35 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fullToSparseKX(full, &sparse);
     } catch (const dorvhost::HostError&) {
         dorvhost::failAllocationAt(0);
-        check(sparse == nullptr);
-        check(kind <= 2 || faultAt != 0);
-        check(dorvhost::counters().arraysLive == live + 1);
+        DORV_CHECK(sparse == nullptr);
+        DORV_CHECK(kind <= 2 || faultAt != 0);
+        DORV_CHECK(dorvhost::counters().arraysLive == live + 1);
         hxDestroyArray(full);
         return 0;
     }
     dorvhost::failAllocationAt(0);
-    check(kind > 2 && sparse != nullptr);
-    check(hxIsSparse(sparse) && hxGetM(sparse) == m && hxGetN(sparse) == n);
-    check((hxGetPi(sparse) != nullptr) == complex);
+    DORV_CHECK(kind > 2 && sparse != nullptr);
+    DORV_CHECK(hxIsSparse(sparse) && hxGetM(sparse) == m && hxGetN(sparse) == n);
+    DORV_CHECK((hxGetPi(sparse) != nullptr) == complex);
     const hxIndex* jc = hxGetJc(sparse);
     const hxIndex* ir = hxGetIr(sparse);
     const double* pr = hxGetPr(sparse);
     const double* pi = hxGetPi(sparse);
     hxIndex count = 0;
     for (hxSize j = 0; j < n; ++j) {
-        check(jc[j] == count);
+        DORV_CHECK(jc[j] == count);
         for (hxSize k = 0; k < m; ++k) {
             const hxSize at = j * m + k;
             if (!stored(re[at]) && !(complex && stored(im[at]))) continue;
-            check(static_cast<hxSize>(count) < hxGetNzmax(sparse));
-            check(ir[count] == static_cast<hxIndex>(k));
-            check(std::memcmp(&pr[count], &re[at], sizeof(double)) == 0);
-            if (complex) check(std::memcmp(&pi[count], &im[at], sizeof(double)) == 0);
+            DORV_CHECK(static_cast<hxSize>(count) < hxGetNzmax(sparse));
+            DORV_CHECK(ir[count] == static_cast<hxIndex>(k));
+            DORV_CHECK(std::memcmp(&pr[count], &re[at], sizeof(double)) == 0);
+            if (complex) DORV_CHECK(std::memcmp(&pi[count], &im[at], sizeof(double)) == 0);
             ++count;
         }
     }
-    check(jc[n] == count);
-    check(inFillSequence(hxGetNzmax(sparse), static_cast<double>(m) * static_cast<double>(n)));
+    DORV_CHECK(jc[n] == count);
+    DORV_CHECK(inFillSequence(hxGetNzmax(sparse), static_cast<double>(m) * static_cast<double>(n)));
     hxDestroyArray(sparse);
     hxDestroyArray(full);
     return 0;

@@ -8,14 +8,13 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <limits>
 #include <vector>
 
 #include "dorvhost/host.h"
 #include "dorvutil/constraints.h"
 #include "hxarray.h"
+#include "fuzz_support.h"
 
 namespace {
 
@@ -26,12 +25,6 @@ struct Dense {   // column-major m-by-n
     std::vector<double> v;
     double at(std::uint64_t i, std::uint64_t j) const { return v[i + j * m]; }
 };
-
-// A wrong answer: report where the check failed and stop, like a crash.
-[[noreturn]] void finding(int line) {
-    std::fprintf(stderr, "finding: check at %s:%d failed\n", __FILE__, line);
-    std::abort();
-}
 
 double smallValue(FuzzedDataProvider& in) { return in.ConsumeIntegralInRange<int>(-12, 12) / 4.0; }
 
@@ -88,7 +81,7 @@ std::vector<double> column(const OPTMatrix<double>& m) {
 }
 
 void expectLibraryError(const dorvhost::HostError& error) {
-    if (error.identifier() != "dorv:dorvQelError:unhandledError") finding(__LINE__);
+    if (error.identifier() != "dorv:dorvQelError:unhandledError") DORV_FINDING();
 }
 
 void run(FuzzedDataProvider& in) {
@@ -128,12 +121,12 @@ void run(FuzzedDataProvider& in) {
     OPTsizes::setnVar(nVar);
     try {
         LinearConstraint constraints(arrays[0], arrays[1], arrays[2], arrays[3], arrays[4], arrays[5]);
-        if (!consistent) finding(__LINE__);
+        if (!consistent) DORV_FINDING();
         if (constraints.isSparse() != sparseObject || OPTsizes::getmEq() != mEq ||
             OPTsizes::getmIneq() != mIneq || OPTsizes::getmLB() != lower.size() ||
             OPTsizes::getmUB() != upper.size() || OPTsizes::getmFixed() != 0 ||
             OPTsizes::getmConstr() != mEq + mIneq + lower.size() + upper.size())
-            finding(__LINE__);
+            DORV_FINDING();
 
         // Equalities, inequalities, lower bounds (lb - x), upper bounds (x - ub).
         std::vector<double> expected;
@@ -153,35 +146,35 @@ void run(FuzzedDataProvider& in) {
         const OPTMatrix<double> xm(point);
         try {
             const std::vector<double> got = column(constraints.constrViolation(xm));
-            if (got.size() != expected.size()) finding(__LINE__);
+            if (got.size() != expected.size()) DORV_FINDING();
             for (std::size_t k = 0; k < got.size(); ++k)
-                if (!same(got[k], expected[k])) finding(__LINE__);
+                if (!same(got[k], expected[k])) DORV_FINDING();
             LinearConstraint copy(constraints);
             copy = constraints;
             const std::vector<double> fromCopy = column(copy.constrViolation(xm));
-            if (fromCopy.size() != got.size()) finding(__LINE__);
+            if (fromCopy.size() != got.size()) DORV_FINDING();
             for (std::size_t k = 0; k < got.size(); ++k)
-                if (!same(fromCopy[k], got[k])) finding(__LINE__);
+                if (!same(fromCopy[k], got[k])) DORV_FINDING();
         } catch (const dorvhost::HostError& error) {
             // With no variables the blocks may have columns that no point fits.
-            if (nVar != 0) finding(__LINE__);
+            if (nVar != 0) DORV_FINDING();
             expectLibraryError(error);
         }
         for (std::uint64_t i = 0; i < mIneq; ++i) {
             const OPTMatrix<double> row = constraints.ARow(i);
-            if (row.rows() != 1 || row.cols() != A.n) finding(__LINE__);
+            if (row.rows() != 1 || row.cols() != A.n) DORV_FINDING();
             for (std::uint64_t j = 0; j < A.n; ++j)
-                if (row(0, j) != A.at(i, j)) finding(__LINE__);
+                if (row(0, j) != A.at(i, j)) DORV_FINDING();
         }
         // A row past the end is refused, or (sparse, or no columns) has no elements.
         try {
-            if (constraints.AeqRow(mEq).numel() != 0) finding(__LINE__);
+            if (constraints.AeqRow(mEq).numel() != 0) DORV_FINDING();
         } catch (const dorvhost::HostError& error) {
             expectLibraryError(error);
         }
         constraints.reportConstraintInfo();
     } catch (const dorvhost::HostError& error) {
-        if (consistent) finding(__LINE__);
+        if (consistent) DORV_FINDING();
         expectLibraryError(error);
     }
 }
@@ -190,6 +183,8 @@ void run(FuzzedDataProvider& in) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzedDataProvider in(data, size);
+    const dorvfuzz::LeakCheck leaks;
     run(in);
+    if (!leaks.clean()) DORV_FINDING();
     return 0;
 }

@@ -7,8 +7,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
@@ -17,16 +15,11 @@
 #include "dorvhost/host.h"
 #include "dorvutil/eqnsolvers.h"
 #include "hxexception.h"
+#include "fuzz_support.h"
 
 namespace {
 
 using State = IEqnSolver::IEqnSolverState;
-
-// A wrong answer: report where the check failed and stop, like a crash.
-[[noreturn]] void finding(int line) {
-    std::fprintf(stderr, "finding: check at %s:%d failed\n", __FILE__, line);
-    std::abort();
-}
 
 // Lower triangle in compressed columns, diagonal first in each column.
 struct Matrix {
@@ -95,10 +88,10 @@ void expectRefused(Call call, const char* text) {
         call();
     } catch (const dorvhost::HostError& error) {
         if (error.identifier() != "dorv:dorvQelError:unhandledError" || error.text() != text)
-            finding(__LINE__);
+            DORV_FINDING();
         return;
     }
-    finding(__LINE__);
+    DORV_FINDING();
 }
 
 // Runs `call`, which must be refused by one of the library's checks.
@@ -107,10 +100,10 @@ void expectLibraryError(Call call) {
     try {
         call();
     } catch (const dorvhost::HostError& error) {
-        if (error.identifier() != "dorv:dorvQelError:unhandledError") finding(__LINE__);
+        if (error.identifier() != "dorv:dorvQelError:unhandledError") DORV_FINDING();
         return;
     }
-    finding(__LINE__);
+    DORV_FINDING();
 }
 
 // Runs `call` where the model cannot tell the outcome (a state set by hand
@@ -149,7 +142,7 @@ void solveAndCheck(FuzzedDataProvider& in, Model& m, int i, const Matrix& a) {
         const double* b = rhs.getRealValues() + c * a.n;
         const std::vector<double> ax = factor.values.times(x);
         for (std::int64_t r = 0; r < a.n; ++r)
-            if (!(std::fabs(ax[r] - b[r]) <= 1e-9 * (1 + std::fabs(b[r])))) finding(__LINE__);
+            if (!(std::fabs(ax[r] - b[r]) <= 1e-9 * (1 + std::fabs(b[r])))) DORV_FINDING();
     }
 }
 
@@ -185,7 +178,7 @@ void statistics(Model& m, int i, const Matrix& a) {
     const Factor& factor = m.factorOf(i);
     if (factor.phase == Factor::factored &&
         (rank != a.n || negative != factor.values.negativeDiagonal() || nnzL < a.n || !(flops >= 0)))
-        finding(__LINE__);
+        DORV_FINDING();
 }
 
 void step(FuzzedDataProvider& in, Model& m, Matrix& a) {
@@ -235,7 +228,7 @@ void step(FuzzedDataProvider& in, Model& m, Matrix& a) {
                     factor.phase = Factor::unknown;   // the attempt may have dropped older factors
                     break;
                 }
-                if (factor.phase == Factor::none || !m.described[i]) finding(__LINE__);
+                if (factor.phase == Factor::none || !m.described[i]) DORV_FINDING();
                 factor = Factor{Factor::factored, a};
                 break;
             }
@@ -276,22 +269,26 @@ void step(FuzzedDataProvider& in, Model& m, Matrix& a) {
             break;
         }
     }
-    if (s.getsolverState() != m.state[i]) finding(__LINE__);
+    if (s.getsolverState() != m.state[i]) DORV_FINDING();
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzedDataProvider in(data, size);
-    dorvhost::ConsoleCapture quiet;
-    dorvhost::HostScope scope;
-    Matrix a = makeMatrix(in);
-    Model m;
-    for (int i = 0; i < 2; ++i) {
-        m.solver[i] = std::make_unique<EqnSolverSparseLDL>();
-        m.factorOf(i) = Factor{};
+    const dorvfuzz::LeakCheck leaks;
+    {
+        dorvhost::ConsoleCapture quiet;
+        dorvhost::HostScope scope;
+        Matrix a = makeMatrix(in);
+        Model m;
+        for (int i = 0; i < 2; ++i) {
+            m.solver[i] = std::make_unique<EqnSolverSparseLDL>();
+            m.factorOf(i) = Factor{};
+        }
+        // Longer sequences reach no new state and cost a factorisation per call.
+        for (int calls = 0; calls < 32 && in.remaining_bytes() > 0; ++calls) step(in, m, a);
     }
-    // Longer sequences reach no new state and cost a factorisation per call.
-    for (int calls = 0; calls < 32 && in.remaining_bytes() > 0; ++calls) step(in, m, a);
+    if (!leaks.clean()) DORV_FINDING();
     return 0;
 }

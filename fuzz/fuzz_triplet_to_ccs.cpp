@@ -5,7 +5,6 @@
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <vector>
@@ -13,12 +12,9 @@
 #include "dorvhost/host.h"
 #include "dorvutil/sparse.h"
 #include "hxarray.h"
+#include "fuzz_support.h"
 
 namespace {
-
-void check(bool condition) {
-    if (!condition) std::abort();
-}
 
 // Mostly sizes the result can be built for; sometimes one beyond 64-bit
 // sparse indices, which must be refused before anything is allocated.
@@ -92,13 +88,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         a = tripletToCCS(row.data(), col.data(), value.data(), nnz, nCols, nRows, zeroBased);
     } catch (const dorvhost::HostError& e) {
-        check(e.identifier() == "dorv:dorvQelError:unhandledError");
-        check(!sizesFit || !inside);
-        check(dorvhost::counters().arraysLive == live);
+        DORV_CHECK(e.identifier() == "dorv:dorvQelError:unhandledError");
+        DORV_CHECK(!sizesFit || !inside);
+        DORV_CHECK(dorvhost::counters().arraysLive == live);
         return 0;
     }
-    check(sizesFit && inside);
-    check(hxIsSparse(a) && hxGetM(a) == nRows && hxGetN(a) == nCols && hxGetNzmax(a) == nnz);
+    DORV_CHECK(sizesFit && inside);
+    DORV_CHECK(hxIsSparse(a) && hxGetM(a) == nRows && hxGetN(a) == nCols && hxGetNzmax(a) == nnz);
     const hxIndex* jc = hxGetJc(a);
     const hxIndex* ir = hxGetIr(a);
     const double* pr = hxGetPr(a);
@@ -106,18 +102,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::uint64_t first = 0;
     for (std::uint64_t j = 0; j <= nCols; ++j) {
         while (first < nnz && static_cast<std::uint64_t>(col[first] - base) < j) ++first;
-        check(jc[j] == static_cast<hxIndex>(first));
+        DORV_CHECK(jc[j] == static_cast<hxIndex>(first));
     }
-    check(jc[nCols] == static_cast<hxIndex>(nnz));
+    DORV_CHECK(jc[nCols] == static_cast<hxIndex>(nnz));
     bool columnMajor = true;
     for (std::uint64_t p = 1; p < nnz; ++p) columnMajor = columnMajor && col[p - 1] <= col[p];
     if (columnMajor && nCols <= 64) {
         const std::vector<hxIndex> expected = searchedStarts(col, base, nCols);
-        check(std::memcmp(expected.data(), jc, (nCols + 1) * sizeof(hxIndex)) == 0);
+        DORV_CHECK(std::memcmp(expected.data(), jc, (nCols + 1) * sizeof(hxIndex)) == 0);
     }
     for (std::uint64_t p = 0; p < nnz; ++p) {
-        check(ir[p] == row[p] - base);
-        check(std::memcmp(&pr[p], &value[p], sizeof(double)) == 0);
+        DORV_CHECK(ir[p] == row[p] - base);
+        DORV_CHECK(std::memcmp(&pr[p], &value[p], sizeof(double)) == 0);
     }
     hxDestroyArray(a);
     return 0;

@@ -2,9 +2,9 @@
 // allocations (array creations and blocks) it makes; then once more for every
 // k from 1 to that count with the k-th of them failing. For every k the sweep
 // checks that the host's out-of-memory error reached the caller, that nothing
-// the run made is left alive once its host scope has closed, and that the
-// operation still works afterwards (`after`, which compares with a result taken
-// before the sweep).
+// the run made is left alive once its host scope has closed, that no workspace
+// pool entry stays marked in use, and that the operation still works afterwards
+// (`after`, which compares with a result taken before the sweep).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -15,6 +15,7 @@
 #include <string>
 
 #include "dorvhost/host.h"
+#include "dorvutil/matrix.h"
 
 namespace dorvfault {
 
@@ -29,6 +30,14 @@ struct Live {
 inline Live live(const KeptArrays& kept) {
     const dorvhost::HostCounters c = dorvhost::counters();
     return Live{c.arraysLive, c.blocksLive, kept()};
+}
+
+// An entry left in use after its last holder is gone is lost to the pool for
+// the rest of the process.
+inline void expectPoolAllFree() {
+    MatrixPool* pool = MatrixPool::instance();
+    for (std::uint64_t i = 0; i < pool->getEntryCount(); ++i)
+        EXPECT_EQ(pool->getEntry(i)->getUseCount(), 0u) << "pool entry " << i << " stays in use";
 }
 
 // Returns the number of allocations swept. The count can change between runs
@@ -70,6 +79,7 @@ std::uint64_t sweepAllocations(Operation operation, After after, const KeptArray
         EXPECT_EQ(afterFault.arrays - before.arrays, afterFault.kept - before.kept)
             << "arrays left alive after the failure";
         EXPECT_EQ(afterFault.blocks, before.blocks) << "blocks left allocated after the failure";
+        expectPoolAllFree();
         {
             dorvhost::HostScope scope;
             after();

@@ -1,7 +1,8 @@
 // Allocation faults through the solver protocol on a small KKT matrix: a new
 // solver and one kept across the sweep each run init, symfactor, factor and
-// solve. After every failure the kept solver is either still factored (and
-// solves) or starts over from init; both give the first solution.
+// solve. A failed call leaves the solver's state as it was; after every failure
+// the kept solver is either still factored (and solves) or starts over from
+// init; both give the first solution.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -10,6 +11,7 @@
 #include "dorvhost/host.h"
 #include "dorvutil/eqnsolvers.h"
 #include "fault_sweep.h"
+#include "nothrow_new_fault.h"
 
 namespace {
 
@@ -33,12 +35,28 @@ std::vector<double> solve(EqnSolverSparseLDL& solver) {
     return out;
 }
 
+// A call that fails on a host error leaves the protocol state where it was.
+template <class Call>
+void keepsStateOnFailure(EqnSolverSparseLDL& solver, Call call) {
+    const IEqnSolver::IEqnSolverState before = solver.getsolverState();
+    try {
+        call();
+    } catch (const dorvhost::HostError&) {
+        EXPECT_EQ(solver.getsolverState(), before);
+        throw;
+    }
+}
+
 std::vector<double> runProtocol(EqnSolverSparseLDL& solver, Kkt& kkt) {
-    solver.init(kkt.n, kkt.n, kkt.pr.data(), kkt.ir.data(), kkt.jc.data(),
-                static_cast<std::int64_t>(kkt.pr.size()));
-    solver.symfactor();
-    solver.factor();
-    return solve(solver);
+    keepsStateOnFailure(solver, [&] {
+        solver.init(kkt.n, kkt.n, kkt.pr.data(), kkt.ir.data(), kkt.jc.data(),
+                    static_cast<std::int64_t>(kkt.pr.size()));
+    });
+    keepsStateOnFailure(solver, [&] { solver.symfactor(); });
+    keepsStateOnFailure(solver, [&] { solver.factor(); });
+    std::vector<double> solution;
+    keepsStateOnFailure(solver, [&] { solution = solve(solver); });
+    return solution;
 }
 
 // Solutions agree to rounding: orderings and refinement may differ by a bit.
@@ -66,6 +84,36 @@ TEST(SolverFaults, InitSymfactorFactorSolveOnAKktMatrix) {
             EqnSolverSparseLDL fresh;
             expectSameSolution(runProtocol(fresh, kkt), reference);
         });
+}
+
+// The factor object and its share count come from the non-throwing operator
+// new: either failing must give the solver's own error and leave nothing
+// behind, and the next solver must work.
+TEST(SolverFaults, FactorObjectThatCannotBeCreated) {
+    dorvhost::HostScope outer;
+    Kkt kkt;
+    EqnSolverSparseLDL reference;
+    const std::vector<double> solution = runProtocol(reference, kkt);
+    std::uint64_t k = 1;
+    for (;; ++k) {
+        SCOPED_TRACE("failing non-throwing allocation " + std::to_string(k));
+        bool raised = false;
+        dorvfault::failNothrowNewAt(k);
+        try {
+            EqnSolverSparseLDL solver;
+        } catch (const dorvhost::HostError& error) {
+            raised = true;
+            EXPECT_EQ(error.identifier(), "dorv:dorvutil:MA57error");
+            EXPECT_EQ(error.text(), "Failed to create an interface to MA57 library.");
+        }
+        const bool fired = dorvfault::nothrowNewsSinceArm() >= k;
+        dorvfault::failNothrowNewAt(0);
+        EXPECT_EQ(raised, fired);
+        EqnSolverSparseLDL next;
+        expectSameSolution(runProtocol(next, kkt), solution);
+        if (!fired || ::testing::Test::HasFailure()) break;
+    }
+    EXPECT_EQ(k, 3u) << "expected the factor object and its share count to be swept";
 }
 
 }  // namespace
