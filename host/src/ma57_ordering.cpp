@@ -64,14 +64,14 @@ struct Candidate {
 };
 
 // PORD ends the process ("no valid number of stages in multisector") on a
-// complete graph, a dense matrix of any order, and on small ones; on large
-// matrices its analysis takes seconds and it never won on the KKT set. So it
-// competes on mid-sized matrices that cannot be dense: fewer off-diagonal
-// entries than a complete graph has edges (repeated entries count double,
-// which only errs on the safe side).
+// complete graph, a dense matrix of any order, and on small ones; its analysis
+// takes 5x to 10x as long as AMD's, and on the KKT set it won only below
+// order 1000. So it competes on mid-sized matrices that cannot be dense: fewer
+// off-diagonal entries than a complete graph has edges (repeated entries count
+// double, which only errs on the safe side).
 bool pordApplies(const LowerTriangle& lower) {
     const std::int64_t n = lower.n;
-    if (n < 100 || n > 20000) return false;
+    if (n < 100 || n > 5000) return false;
     std::int64_t offDiagonal = 0;
     for (std::size_t k = 0; k < lower.row.size(); ++k) offDiagonal += lower.row[k] != lower.col[k];
     return offDiagonal < n * (n - 1) / 2;
