@@ -37,36 +37,24 @@ double meanComplementarity(const std::vector<double>& s, const std::vector<doubl
     return s.empty() ? 0.0 : sum / static_cast<double>(s.size());
 }
 
-// Mehrotra's start: the least-squares point of the KKT system with unit
-// weights, its slacks and duals then shifted into the positive orthant.
+// The start: the least-squares point of the KKT system with unit weights,
+// its slacks h - G x raised to at least 1, and unit multipliers. (Shifting
+// the least-squares multipliers into the positive orthant, as Mehrotra's
+// start does, can leave multipliers in the thousands on problems whose dual
+// optimal set is unbounded; nothing pulls them back later, and their rounding
+// then sets a floor under the dual residual.)
 bool startingPoint(QpModel& model, NewtonSystem& newton, Iterate& it) {
     const std::int64_t mG = model.mG();
-    std::vector<double> ones(mG, 1.0), bx(model.q().size());
+    std::vector<double> ones(mG, 1.0), bx(model.q().size()), gx;
     for (std::size_t j = 0; j < bx.size(); ++j) bx[j] = -model.q()[j];
     if (!newton.factor(ones, ones)) return false;
     newton.solve(bx, model.beq(), model.h(), it.x, it.y, it.z);
+    model.multiplyG(it.x, gx);
     it.s.resize(mG);
-    for (std::int64_t k = 0; k < mG; ++k) it.s[k] = -it.z[k];
-    if (mG == 0) return true;
-    const double minS = *std::min_element(it.s.begin(), it.s.end());
-    const double minZ = *std::min_element(it.z.begin(), it.z.end());
-    const double shiftS = std::max(-1.5 * minS, 0.0), shiftZ = std::max(-1.5 * minZ, 0.0);
-    double sz = 0.0, sumS = 0.0, sumZ = 0.0;
     for (std::int64_t k = 0; k < mG; ++k) {
-        it.s[k] += shiftS;
-        it.z[k] += shiftZ;
-        sz += it.s[k] * it.z[k];
-        sumS += it.s[k];
-        sumZ += it.z[k];
+        it.s[k] = std::max(model.h()[k] - gx[k], 1.0);
+        it.z[k] = 1.0;
     }
-    const double extraS = sumZ > 0.0 ? 0.5 * sz / sumZ : 0.0;
-    const double extraZ = sumS > 0.0 ? 0.5 * sz / sumS : 0.0;
-    for (std::int64_t k = 0; k < mG; ++k) {
-        it.s[k] = std::max(it.s[k] + extraS, 1e-8);
-        it.z[k] = std::max(it.z[k] + extraZ, 1e-8);
-    }
-    if (sz <= 0.0)
-        std::fill(it.s.begin(), it.s.end(), 1.0), std::fill(it.z.begin(), it.z.end(), 1.0);
     return true;
 }
 
@@ -99,7 +87,8 @@ private:
     }
     // One predictor-corrector step; returns the step length, or a negative
     // value when the factorisation fails.
-    double step(const Residuals& res, double mu);
+    // residualsMet: the residuals already pass the termination test.
+    double step(const Residuals& res, double mu, bool residualsMet);
     // Returns the step length of the corrected direction (held in dx_ ...).
     double centralityCorrections(double target, double alpha);
     void log(int iteration, const Measures& m, double stepLength) const;
@@ -112,7 +101,7 @@ private:
     std::vector<double> dx_, dy_, dz_, ds_;
 };
 
-double InteriorPoint::step(const Residuals& res, double mu) {
+double InteriorPoint::step(const Residuals& res, double mu, bool residualsMet) {
     const std::int64_t mG = model_.mG();
     auto& s = it_.s;
     auto& z = it_.z;
@@ -133,12 +122,14 @@ double InteriorPoint::step(const Residuals& res, double mu) {
     double sigma = mu > 0.0 ? std::pow(std::min(1.0, muAffine / mu), 3) : 0.0;
     // Keep complementarity from racing ahead of feasibility: once s.z is far
     // below the residuals, z/s spans too many orders for the Newton system
-    // to reduce them. The target stays at least a tenth of the residual.
+    // to reduce them. The target stays at least a tenth of the residual,
+    // unless the residuals already pass: then what is left of them is
+    // rounding, and only the gap needs to close.
     double residual = 0.0;
     for (double r : res.dual) residual = std::max(residual, std::fabs(r));
     for (double r : res.eq) residual = std::max(residual, std::fabs(r));
     for (double r : rg) residual = std::max(residual, std::fabs(r));
-    if (mu > 0.0) sigma = std::max(sigma, std::min(1.0, 0.1 * residual / mu));
+    if (mu > 0.0 && !residualsMet) sigma = std::max(sigma, std::min(1.0, 0.1 * residual / mu));
     // Corrector with the second-order term of the predictor.
     for (std::int64_t k = 0; k < mG; ++k) {
         rc[k] = s[k] * z[k] + ds_[k] * dz_[k] - sigma * mu;
@@ -210,8 +201,9 @@ Result InteriorPoint::run(Clock::time_point start) {
     // The best iterate so far by its distance to the termination test; it is
     // what a run that ends without converging reports.
     Iterate best = it_;
-    Measures bestMeasures;
-    double bestMerit = HUGE_VAL;
+    Measures bestMeasures;  // unknown until an iterate is measured
+    bestMeasures.primalObjective = bestMeasures.primalResidual = bestMeasures.dualResidual = bestMeasures.gap = NAN;
+    double bestMerit = HUGE_VAL, progressMerit = HUGE_VAL, progressInfeasibility = HUGE_VAL;
     int sinceImprovement = 0, polishAttempts = 0;
     for (int iteration = 0;; ++iteration) {
         Residuals res = computeResiduals(model_, it_);
@@ -221,19 +213,33 @@ Result InteriorPoint::run(Clock::time_point start) {
         if (!converged(m) && polishAttempts < maxPolishAttempts && nearlyConverged(m)) {
             ++polishAttempts;
             Iterate polished;
-            if (polish(model_, newton_.kkt(), it_, polished)) {
-                const Residuals pr = computeResiduals(model_, polished);
-                const Measures pm = computeMeasures(model_, scaling_, polished, pr);
-                if (converged(pm)) {
-                    it_ = polished;
-                    m = pm;
-                    if (settings_.log) std::fprintf(settings_.log, "polished\n");
-                }
-            }
+            auto accept = [&](bool ok, const char* what) {
+                if (!ok) return false;
+                const Measures pm = computeMeasures(model_, scaling_, polished, computeResiduals(model_, polished));
+                if (!converged(pm)) return false;
+                it_ = polished;
+                m = pm;
+                if (settings_.log) std::fprintf(settings_.log, "%s\n", what);
+                return true;
+            };
+            accept(polish(model_, newton_.kkt(), scaling_, settings_.tolerance, it_, polished), "polished");
         }
+        // Progress is halving the distance to termination or the larger
+        // residual since the last progress: on problems whose path is long
+        // the gap can grow for many iterations while the residuals fall.
         const double merit = distanceToTermination(m);
-        if (merit < 0.5 * bestMerit) sinceImprovement = 0;
-        else ++sinceImprovement;
+        if (!std::isfinite(merit)) {  // a breakdown: report the best iterate before it
+            result.status = Status::numerical_error;
+            break;
+        }
+        const double infeasibility = std::max(m.primalResidual, m.dualResidual);
+        if (merit < 0.5 * progressMerit || infeasibility < 0.5 * progressInfeasibility) {
+            sinceImprovement = 0;
+            progressMerit = std::min(progressMerit, merit);
+            progressInfeasibility = std::min(progressInfeasibility, infeasibility);
+        } else {
+            ++sinceImprovement;
+        }
         if (merit < bestMerit) {
             bestMerit = merit;
             best = it_;
@@ -272,7 +278,8 @@ Result InteriorPoint::run(Clock::time_point start) {
             result.status = Status::numerical_error;
             break;
         }
-        stepLength = step(res, m.mu);
+        stepLength = step(res, m.mu,
+                          m.primalResidual <= settings_.tolerance && m.dualResidual <= settings_.tolerance);
         if (stepLength < 0.0) {
             result.status = Status::numerical_error;
             break;

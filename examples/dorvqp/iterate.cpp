@@ -45,6 +45,12 @@ Measures computeMeasures(const QpModel& model, const Scaling& scaling, const Ite
         const RowInfo& info = rows[i];
         double violation = 0.0;
         if (info.kind == RowKind::Equality) violation = std::fabs(res.eq[info.eqIndex]);
+        if (info.kind == RowKind::Implied) {
+            const double v = info.coefficient * it.x[info.column];
+            const Problem& p = model.scaled();
+            if (isFinite(p.l[i])) violation = std::max(violation, p.l[i] - v);
+            if (isFinite(p.u[i])) violation = std::max(violation, v - p.u[i]);
+        }
         for (int t = 0; t < info.gCount; ++t) violation = std::max(violation, res.ineq[info.gFirst + t]);
         m.primalResidual = std::max(m.primalResidual, violation / scaling.E[i]);
     }

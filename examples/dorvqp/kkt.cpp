@@ -82,7 +82,11 @@ bool KktSystem::factor(const std::vector<double>& xDiag, const std::vector<doubl
 
 bool KktSystem::factorWith(double primalReg, double dualReg) {
     for (std::int64_t j = 0; j < size_; ++j) {
-        regDiag_[j] = j < n_ ? primalReg : -dualReg;
+        // An inequality row carries its own -s/z: its regularisation stays
+        // below that, or near the end (s/z down to 1e-17) it would swamp the
+        // row and refinement could no longer recover the row's residual.
+        const double rowReg = trueDiag_[j] < 0.0 ? std::min(dualReg, -trueDiag_[j]) : dualReg;
+        regDiag_[j] = j < n_ ? primalReg : -rowReg;
         pr_[diagPos_[j]] = trueDiag_[j] + regDiag_[j];
     }
     // The diagonal spans many orders of magnitude near the end (z/s and s/z
@@ -121,6 +125,17 @@ void KktSystem::multiply(const std::vector<double>& v, std::vector<double>& y) c
             if (i != j) y[j] += value * v[i];
         }
     }
+}
+
+double KktSystem::residual(const std::vector<double>& b, const std::vector<double>& v,
+                           std::vector<double>& r) const {
+    multiply(v, r);
+    double norm = 0.0;
+    for (std::int64_t i = 0; i < size_; ++i) {
+        r[i] = b[i] - r[i];
+        norm = std::max(norm, std::fabs(r[i]));
+    }
+    return norm;
 }
 
 void KktSystem::solveOnce(const std::vector<double>& b, std::vector<double>& x) {

@@ -34,6 +34,8 @@ public:
     bool factor(const std::vector<double>& xDiag, const std::vector<double>& cDiag);
     // Overwrites b (size() entries) with the solution of K v = b.
     void solve(std::vector<double>& b);
+    // r = b - K v with the unregularised diagonal; returns the largest |r_i|.
+    double residual(const std::vector<double>& b, const std::vector<double>& v, std::vector<double>& r) const;
     const KktStatistics& statistics() const { return stats_; }
 
 private:

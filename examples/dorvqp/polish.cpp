@@ -8,7 +8,13 @@ namespace {
 
 // Large enough that the decoupled or penalised rows err by rounding only.
 constexpr double huge = 1e14;
-constexpr int maxRounds = 4;
+constexpr int maxRounds = 6;
+constexpr int maxCorrections = 6;
+// A side the polished point violates by more than this share of the
+// tolerance (original units) joins the guess; smaller violations are left to
+// the final test, as adding a side that is only nearly active can make the
+// system inconsistent.
+constexpr double violationShare = 0.1;
 
 // The side of row `info` that the iterate holds active (dual above slack), or -1.
 std::int64_t activeSide(const RowInfo& info, const Iterate& it) {
@@ -20,44 +26,12 @@ std::int64_t activeSide(const RowInfo& info, const Iterate& it) {
     return active;
 }
 
-// Solves the equality-constrained QP of the given active sides (-1: none) into out.
-bool solveActive(QpModel& model, KktSystem& kkt, const std::vector<std::int64_t>& active, Iterate& out) {
-    const std::int64_t n = model.n();
+// Multipliers of active bounds: whatever the dual residual leaves on their variable.
+void boundMultipliers(QpModel& model, const std::vector<std::int64_t>& active, const std::vector<double>& px,
+                      Iterate& out) {
     const auto& rows = model.rows();
     const auto& sign = model.gSign();
-    const auto& h = model.h();
-    std::vector<double> xDiag(n, 0.0), cDiag(model.mKkt(), 0.0), rhs(kkt.size(), 0.0);
-    for (std::int64_t j = 0; j < n; ++j) rhs[j] = -model.q()[j];
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        const RowInfo& info = rows[i];
-        const std::int64_t k = active[i];
-        if (info.kind == RowKind::Equality) {
-            rhs[n + info.kktIndex] = model.beq()[info.eqIndex];
-        } else if (info.kind == RowKind::General) {
-            if (k < 0) cDiag[info.kktIndex] = huge;
-            else rhs[n + info.kktIndex] = sign[k] * h[k];
-        } else if (info.kind == RowKind::Singleton && k >= 0) {
-            // huge * a * (a x_j - target) added to row j pins x_j to the bound.
-            const double a = info.coefficient;
-            xDiag[info.column] += huge * a * a;
-            rhs[info.column] += huge * a * sign[k] * h[k];
-        }
-    }
-    if (!kkt.factor(xDiag, cDiag)) return false;
-    kkt.solve(rhs);
-
-    out.x.assign(rhs.begin(), rhs.begin() + n);
-    out.y.assign(model.mEq(), 0.0);
-    out.z.assign(model.mG(), 0.0);
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        const RowInfo& info = rows[i];
-        if (info.kind == RowKind::Equality) out.y[info.eqIndex] = rhs[n + info.kktIndex];
-        else if (info.kind == RowKind::General && active[i] >= 0)
-            out.z[active[i]] = sign[active[i]] * rhs[n + info.kktIndex];
-    }
-    // Multipliers of active bounds: whatever the dual residual leaves on their variable.
-    std::vector<double> px, dual;
-    model.multiplyP(out.x, px);
+    std::vector<double> dual;
     model.transposeProducts(out.y, out.z, dual);
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const RowInfo& info = rows[i];
@@ -68,36 +42,127 @@ bool solveActive(QpModel& model, KktSystem& kkt, const std::vector<std::int64_t>
         out.z[k] = z;
         dual[j] += sign[k] * info.coefficient * z;
     }
+}
+
+// Slacks h - G x, negative where x violates a side.
+void slacks(QpModel& model, Iterate& out) {
     std::vector<double> gx;
     model.multiplyG(out.x, gx);
     out.s.resize(model.mG());
-    for (std::int64_t k = 0; k < model.mG(); ++k) out.s[k] = std::max(h[k] - gx[k], 0.0);
+    for (std::int64_t k = 0; k < model.mG(); ++k) out.s[k] = model.h()[k] - gx[k];
+}
+
+// Solves the equality-constrained QP of the given active sides (-1: none)
+// into out, starting from the iterate: the regularised factorisation and the
+// corrections against the exact matrix then move the iterate only as far as
+// the active set needs, which keeps the multipliers of a degenerate problem
+// (not unique, possibly unbounded) near the iterate's.
+bool solveActive(QpModel& model, KktSystem& kkt, const std::vector<std::int64_t>& active, const Iterate& it,
+                 Iterate& out) {
+    const std::int64_t n = model.n();
+    const auto& rows = model.rows();
+    const auto& sign = model.gSign();
+    const auto& h = model.h();
+    std::vector<double> xDiag(n, 0.0), cDiag(model.mKkt(), 0.0), rhs(kkt.size(), 0.0), v(kkt.size(), 0.0);
+    for (std::int64_t j = 0; j < n; ++j) {
+        rhs[j] = -model.q()[j];
+        v[j] = it.x[j];
+    }
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const RowInfo& info = rows[i];
+        const std::int64_t k = active[i];
+        if (info.kind == RowKind::Equality) {
+            rhs[n + info.kktIndex] = model.beq()[info.eqIndex];
+            v[n + info.kktIndex] = it.y[info.eqIndex];
+        } else if (info.kind == RowKind::General) {
+            if (k < 0) {
+                cDiag[info.kktIndex] = huge;
+            } else {
+                rhs[n + info.kktIndex] = sign[k] * h[k];
+                v[n + info.kktIndex] = sign[k] * it.z[k];
+            }
+        } else if (info.kind == RowKind::Singleton && k >= 0) {
+            // huge * a * (a x_j - target) added to row j pins x_j to the bound.
+            const double a = info.coefficient;
+            xDiag[info.column] += huge * a * a;
+            rhs[info.column] += huge * a * sign[k] * h[k];
+        }
+    }
+    if (!kkt.factor(xDiag, cDiag)) return false;
+    // Residuals of penalised rows are measured relative to their penalty:
+    // what remains is the bound's violation, not the penalty's rounding.
+    std::vector<double> r;
+    auto residual = [&](const std::vector<double>& point) {
+        kkt.residual(rhs, point, r);
+        double norm = 0.0;
+        for (std::int64_t i = 0; i < kkt.size(); ++i)
+            norm = std::max(norm, std::fabs(r[i]) / (i < n ? 1.0 + xDiag[i] : 1.0));
+        return norm;
+    };
+    double norm = residual(v);
+    for (int c = 0; c < maxCorrections && norm > 0.0; ++c) {
+        kkt.solve(r);
+        std::vector<double> next = v;
+        for (std::int64_t i = 0; i < kkt.size(); ++i) next[i] += r[i];
+        const double nextNorm = residual(next);
+        if (!(nextNorm < norm)) break;
+        v.swap(next);
+        norm = nextNorm;
+    }
+
+    out.x.assign(v.begin(), v.begin() + n);
+    out.y.assign(model.mEq(), 0.0);
+    out.z.assign(model.mG(), 0.0);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const RowInfo& info = rows[i];
+        if (info.kind == RowKind::Equality) out.y[info.eqIndex] = v[n + info.kktIndex];
+        else if (info.kind == RowKind::General && active[i] >= 0)
+            out.z[active[i]] = sign[active[i]] * v[n + info.kktIndex];
+    }
+    std::vector<double> px;
+    model.multiplyP(out.x, px);
+    boundMultipliers(model, active, px, out);
+    slacks(model, out);
     return true;
 }
 
 }  // namespace
 
-bool polish(QpModel& model, KktSystem& kkt, const Iterate& it, Iterate& out) {
+bool polish(QpModel& model, KktSystem& kkt, const Scaling& scaling, double tolerance, const Iterate& it,
+            Iterate& out) {
     const auto& rows = model.rows();
     std::vector<std::int64_t> active(rows.size(), -1);
     for (std::size_t i = 0; i < rows.size(); ++i)
         if (rows[i].kind != RowKind::Equality) active[i] = activeSide(rows[i], it);
     // A negative multiplier means the guess held a side that the solution
-    // leaves: release those sides and solve again, a few rounds at most.
+    // leaves, a violated side one that it needs: release or add those sides
+    // and solve again, a few rounds at most.
     for (int round = 0; round < maxRounds; ++round) {
-        if (!solveActive(model, kkt, active, out)) return false;
+        if (!solveActive(model, kkt, active, it, out)) return false;
         double scale = 1.0;
         for (double z : out.z) scale = std::max(scale, std::fabs(z));
-        bool released = false;
+        bool changed = false;
         for (std::size_t i = 0; i < rows.size(); ++i) {
+            const RowInfo& info = rows[i];
             const std::int64_t k = active[i];
-            if (k >= 0 && out.z[k] < -1e-9 * scale) {
-                active[i] = -1;
-                released = true;
+            if (k >= 0) {
+                if (out.z[k] < -1e-9 * scale) {
+                    active[i] = -1;
+                    changed = true;
+                }
+                continue;
+            }
+            for (int t = 0; t < info.gCount; ++t) {
+                const std::int64_t side = info.gFirst + t;
+                if (-out.s[side] / scaling.E[i] > violationShare * tolerance) {
+                    active[i] = side;
+                    changed = true;
+                }
             }
         }
-        if (!released) {
+        if (!changed) {
             for (double& z : out.z) z = std::max(z, 0.0);  // rounding-level negatives
+            for (double& s : out.s) s = std::max(s, 0.0);
             return true;
         }
     }

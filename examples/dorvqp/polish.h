@@ -1,19 +1,22 @@
 // Final polish: guesses the active constraints from an interior-point iterate
 // and solves the equality-constrained QP they define, on the same KKT pattern
 // (inactive general rows decoupled by a huge diagonal, active variable bounds
-// enforced by a huge diagonal penalty). The result is accepted only if it
-// passes the termination test: it turns 1e-6-accurate iterates into ones whose
-// residuals sit at rounding level.
+// enforced by a huge diagonal penalty), starting from the iterate itself. The
+// result is accepted only if it passes the termination test: it turns
+// 1e-6-accurate iterates into ones whose residuals sit at rounding level.
 #pragma once
 
 #include "iterate.h"
 #include "kkt.h"
 #include "qp_model.h"
+#include "scaling.h"
 
 namespace dorvqp {
 
-// Fills `polished` from `it`; false when the factorisation fails or the
-// active-set guess gives a multiplier of the wrong sign.
-bool polish(QpModel& model, KktSystem& kkt, const Iterate& it, Iterate& polished);
+// Fills `polished` from `it`; false when the factorisation fails or a few
+// rounds of releasing wrong-signed sides and adding violated ones do not
+// settle the guess. `tolerance` is the absolute primal residual to meet.
+bool polish(QpModel& model, KktSystem& kkt, const Scaling& scaling, double tolerance, const Iterate& it,
+            Iterate& polished);
 
 }  // namespace dorvqp

@@ -1,5 +1,6 @@
 #include "qp_model.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "dorvutil/sparse.h"
@@ -55,6 +56,23 @@ void QpModel::classifyRows(const Problem& p) {
         lastColumn[p.A.row[k]] = p.A.col[k];
         lastValue[p.A.row[k]] = p.A.value[k];
     }
+    // A variable that a one-entry equality fixes keeps no bounds of its own
+    // when the fixed value meets them: with the bound active at the fixed
+    // value, the two multipliers are not unique and the Newton steps stop
+    // reducing the dual residual on that variable.
+    std::vector<double> fixedValue(p.n, 0.0);
+    std::vector<char> fixed(p.n, 0);
+    for (std::int64_t i = 0; i < p.m; ++i)
+        if (entries[i] == 1 && p.l[i] == p.u[i] && isFinite(p.u[i])) {
+            fixed[lastColumn[i]] = 1;
+            fixedValue[lastColumn[i]] = p.u[i] / lastValue[i];
+        }
+    auto implied = [&](std::int64_t i) {
+        if (entries[i] != 1 || !fixed[lastColumn[i]]) return false;
+        const double v = lastValue[i] * fixedValue[lastColumn[i]];
+        const double slack = 1e-12 * (1.0 + std::fabs(v));
+        return !(isFinite(p.l[i]) && v < p.l[i] - slack) && !(isFinite(p.u[i]) && v > p.u[i] + slack);
+    };
     rows_.assign(p.m, RowInfo{});
     for (std::int64_t i = 0; i < p.m; ++i) {
         RowInfo& info = rows_[i];
@@ -67,6 +85,12 @@ void QpModel::classifyRows(const Problem& p) {
             continue;
         }
         if (!hasLower && !hasUpper) continue;
+        if (implied(i)) {
+            info.kind = RowKind::Implied;
+            info.column = lastColumn[i];
+            info.coefficient = lastValue[i];
+            continue;
+        }
         info.kind = entries[i] == 0 ? RowKind::Empty
                     : entries[i] == 1 ? RowKind::Singleton
                                       : RowKind::General;

@@ -23,6 +23,7 @@ enum class RowKind {
     General,    // inequality with two or more entries: a row of the KKT matrix
     Singleton,  // inequality with one entry: folded into the KKT diagonal
     Empty,      // inequality with no entries: only its slack moves
+    Implied,    // bound on a variable that an equality fixes, met by the fixed value: dropped
 };
 
 struct RowInfo {
@@ -31,8 +32,8 @@ struct RowInfo {
     std::int64_t kktIndex = -1;  // row of the KKT constraint block (equalities, general rows)
     std::int64_t gFirst = 0;     // first row of G (inequalities)
     int gCount = 0;              // rows of G: one per finite side
-    std::int64_t column = -1;    // singleton: its variable
-    double coefficient = 0.0;    // singleton: its entry
+    std::int64_t column = -1;    // singleton, implied: its variable
+    double coefficient = 0.0;    // singleton, implied: its entry
 };
 
 class QpModel {

@@ -75,6 +75,17 @@ std::vector<Case> cases() {
         {"dependent equalities",
          makeProblem(2, {{0, 0, 2}, {1, 1, 2}}, {{0, 0, 1}, {1, 0, 1}, {0, 1, 1}, {1, 1, 1}}, {0, 0}, {1, 1}, {1, 1}),
          Status::optimal, 0.5},
+        // A variable fixed by a one-entry equality at its own bound, as LP
+        // collections write fixed columns: min x1 + x2 s.t. x1 = 0, x1 >= 0,
+        // x2 >= 1, x1 + x2 <= 3.
+        {"fixed variable at its bound",
+         makeProblem(2, {}, {{0, 0, 1}, {1, 0, 1}, {3, 0, 1}, {2, 1, 1}, {3, 1, 1}}, {1, 1}, {0, 0, 1, -inf},
+                     {0, inf, inf, 3}),
+         Status::optimal, 1.0},
+        // The same fixed value against a bound it violates: x1 = 0, x1 >= 1.
+        {"fixed variable outside its bound",
+         makeProblem(2, {}, {{0, 0, 1}, {1, 0, 1}, {2, 1, 1}}, {1, 1}, {0, 1, 1}, {0, inf, inf}),
+         Status::primal_infeasible, 0.0},
         // x1 >= 1 and x1 <= 0 as two rows.
         {"contradicting bounds", makeProblem(1, {{0, 0, 1}}, {{0, 0, 1}, {1, 0, 1}}, {0}, {1, -inf}, {inf, 0}),
          Status::primal_infeasible, 0.0},

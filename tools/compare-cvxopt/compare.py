@@ -7,9 +7,13 @@ dual residuals are at most 1e-9 (absolute, original problem) and the
 objective matches the reference to 1e-6 (relative; absolute below 1).
 An unsolved problem counts at the time limit.
 
+With --jobs N, N problems run at once, each still one dorvqp process and one
+CVXOPT process after the other, so both solvers share the machine alike.
+
 usage: compare.py DORVQP ROOT [--time-limit S] [--shift S] [--only NAME,...]
-                  [--csv-prefix PREFIX] [--profile OUT.png]"""
+                  [--jobs N] [--csv-prefix PREFIX] [--profile OUT.png]"""
 import argparse
+import concurrent.futures
 import math
 import os
 import re
@@ -75,6 +79,7 @@ def main():
     parser.add_argument('--time-limit', type=float, default=60.0)
     parser.add_argument('--shift', type=float, default=1.0)
     parser.add_argument('--only', default='')
+    parser.add_argument('--jobs', type=int, default=1)
     parser.add_argument('--csv-prefix', default='')
     parser.add_argument('--profile', default='')
     args = parser.parse_args()
@@ -95,20 +100,24 @@ def main():
         print('no problem directories under ' + args.root, file=sys.stderr)
         return 2
 
-    ours, theirs, sizes = [], [], []
-    print('%-10s %-18s %10s %-18s %10s %7s' % ('name', 'dorvqp', 'time_s', 'cvxopt', 'time_s', 'ratio'))
-    for name in names:
+    def both(name):
         directory = os.path.join(args.root, name)
-        sizes.append(size_of(directory))
         a = run([args.dorvqp, directory, '--time-limit', str(args.time_limit)], args.time_limit + 5)
         b = run([sys.executable, os.path.join(HERE, 'cvxopt_solve.py'), directory], args.time_limit)
-        ours.append(a)
-        theirs.append(b)
-        ref = references.get(name)
-        tag_a = a['status'] + ('' if solved(a, ref) else '*')
-        tag_b = b['status'] + ('' if solved(b, ref) else '*')
-        print('%-10s %-18s %10.3f %-18s %10.3f %7.2f' % (name, tag_a, a['time'], tag_b, b['time'],
-                                                        b['time'] / max(a['time'], 1e-6)), flush=True)
+        return a, b
+
+    ours, theirs, sizes = [], [], []
+    print('%-10s %-18s %10s %-18s %10s %7s' % ('name', 'dorvqp', 'time_s', 'cvxopt', 'time_s', 'ratio'))
+    with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, args.jobs)) as pool:
+        for name, (a, b) in zip(names, pool.map(both, names)):
+            sizes.append(size_of(os.path.join(args.root, name)))
+            ours.append(a)
+            theirs.append(b)
+            ref = references.get(name)
+            tag_a = a['status'] + ('' if solved(a, ref) else '*')
+            tag_b = b['status'] + ('' if solved(b, ref) else '*')
+            print('%-10s %-18s %10.3f %-18s %10.3f %7.2f' % (name, tag_a, a['time'], tag_b, b['time'],
+                                                            b['time'] / max(a['time'], 1e-6)), flush=True)
 
     def penalised(results, flags):
         return [r['time'] if s else args.time_limit for r, s in zip(results, flags)]
