@@ -7,15 +7,19 @@
 //             ordering it chose; the cost of comparing orderings apart;
 //   factor:   a refactorisation vs the fastest direct ordering;
 //   solve:    vs the direct solve with the same ordering.
-// Times are the best of --reps runs (3 by default); direct orderings 3x
-// slower than the fastest are timed once.
+// Times are the best of --reps runs (3 by default; more for matrices that
+// factor in under 0.1 s); direct orderings 3x slower than the fastest are
+// timed once.
 // Usage: bench_solvers_kkt [--reps N] [NAME ...]   (NAME as in kkt/NAME.mtx)
+// On a loaded machine run it with OPENBLAS_NUM_THREADS=1: BLAS threads that
+// wait for cores make every factorisation many times slower and noisy.
 #include <dmumps_c.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <limits>
@@ -146,7 +150,12 @@ Measured measure(kkt::LowerCcs& a, const std::vector<double>& b, int reps) {
     const std::uint64_t n = static_cast<std::uint64_t>(a.n);
     OPTMatrix<double> rhs(n, 1, false), x(n, 1, false);
     std::copy(b.begin(), b.end(), rhs.getRealValues());
-    for (int r = 0; r < reps; ++r) {
+    // Small matrices factor in a millisecond, where the machine's noise is
+    // largest: they get more repetitions, up to kMaxReps.
+    constexpr int kMaxReps = 50;
+    constexpr double kMinSeconds = 0.25;   // of the solver's factorisations
+    double spent = 0;
+    for (int r = 0; r < reps || (r < kMaxReps && spent < kMinSeconds); ++r) {
         double fastest = std::numeric_limits<double>::infinity();
         for (const Timing& t : m.direct) fastest = std::min(fastest, t.factor);
         for (std::size_t k = 0; k < direct.size(); ++k) {
@@ -161,7 +170,9 @@ Measured measure(kkt::LowerCcs& a, const std::vector<double>& b, int reps) {
         }
         start = Clock::now();
         solver.factor();
-        m.ours.factor = std::min(m.ours.factor, since(start));
+        const double factorSeconds = since(start);
+        spent += factorSeconds;
+        m.ours.factor = std::min(m.ours.factor, factorSeconds);
         start = Clock::now();
         solver.solve(x, rhs, 1);
         m.ours.solve = std::min(m.ours.solve, since(start));
@@ -187,6 +198,9 @@ int main(int argc, char** argv) {
         if (std::strcmp(argv[i], "--reps") == 0 && i + 1 < argc) reps = std::max(1, std::atoi(argv[++i]));
         else names.push_back(argv[i]);
     }
+    // The factor object has Scotch order with one thread (its orderings are
+    // reproducible then); direct MUMPS gets the same.
+    setenv("SCOTCH_PTHREAD_NUMBER", "1", 1);
     const std::string dir = "../shared/data/kkt";
     if (!std::filesystem::is_directory(dir)) {
         std::fprintf(stderr, "no %s (run from the project root)\n", dir.c_str());

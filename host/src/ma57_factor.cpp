@@ -1,6 +1,7 @@
 // MA57_RealLDLFactor over MUMPS: the object's phases, their checks and
 // failures, and the MA57-named statistics (the MUMPS work is in ma57_state).
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <stdexcept>
 
@@ -19,6 +20,9 @@ const char* const invalidPatternId = "KORVEX:symIndefFactor:invalidPattern";
 namespace {
 constexpr double kDefaultPivotThreshold = 0.01;
 constexpr std::int64_t kNoFactors = -3;      // INFO(1) of a solve without factors (as MUMPS)
+// INFO(1) of values that are not all finite. MUMPS would take them and report
+// a NaN pivot as a null one: a rank, and solutions, that mean nothing.
+constexpr std::int64_t kNotFinite = -10;     // MUMPS's code for a matrix it cannot factor
 
 void clearFactorStatistics(MA57_RealLDLFactor& f) {
     f.INFO(14) = 0;
@@ -86,6 +90,10 @@ void MA57_RealLDLFactor::numericFactorization(const double* values) {
     }
     dorvhost::countAllocation();
     s.lower.gather(values, s.values);
+    if (!std::all_of(s.values.begin(), s.values.end(), [](double v) { return std::isfinite(v); })) {
+        INFO(1) = kNotFinite;
+        throw IUserException(ma57::tooManyAttemptsId, "The matrix has a value that is not finite.");
+    }
     int status = s.analysis.mumps ? s.factorWithRetries(s.analysis, CNTL(1))
                                   : s.analyseAndFactor(CNTL(1));
     INFO(1) = status;

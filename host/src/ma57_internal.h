@@ -87,6 +87,11 @@ struct Analysis {
 std::vector<Analysis> analyseCandidates(const LowerTriangle& lower, const double* values,
                                         int& lastError);
 
+// Factorisation time, in the flop units of predictedCost, of the factors an
+// instance holds: from the elimination's flops and entries, which count the
+// delayed pivots the analysis cannot foresee.
+double factoredCost(const MumpsInstance& mumps);
+
 // Points an instance at the triangle and its values (MUMPS reads them again at
 // every job, so they must stay where they are meanwhile).
 void bindMatrix(MumpsInstance& mumps, const LowerTriangle& lower, const double* values);

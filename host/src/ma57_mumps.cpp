@@ -7,6 +7,12 @@ constexpr MUMPS_INT kSequentialCommunicator = -987654;
 constexpr MUMPS_INT kSymmetricGeneral = 2;
 constexpr int kJobInit = -1;
 constexpr int kJobEnd = -2;
+// A pivot is null below this fraction of the (scaled) matrix's norm. MUMPS's
+// own default is so small that whether the one dependent row of QSHELL-ipm
+// shows up depends on the ordering; from 1e-12 to 1e-8 every ordering finds
+// the null pivots of the KKT set, and a genuine pivot of a full-rank one
+// first falls below at 1e-6.
+constexpr double kNullPivotThreshold = 1.0e-10;
 }  // namespace
 
 MumpsInstance::MumpsInstance() : id_() {
@@ -19,6 +25,7 @@ MumpsInstance::MumpsInstance() : id_() {
     icntl(3) = -1;   // global information
     icntl(4) = 0;    // verbosity
     icntl(24) = 1;   // null pivots are detected, not fatal: singular matrices factor
+    cntl(3) = kNullPivotThreshold;
 }
 
 MumpsInstance::~MumpsInstance() {

@@ -2,11 +2,15 @@
 // matrices (AMF where nested dissection needs 3x fewer flops, and the other way
 // round), so the analysis is run with each candidate and the candidates are
 // ranked by predicted factorisation time (the trial factorisations that pick
-// among the first ones are in ma57_state.cpp).
+// among the first ones are in ma57_state.cpp). Every step is reproducible: the
+// same matrix gets the same ordering, whatever the machine's load.
 #include <metis.h>
+#include <stdint.h>   // scotch.h needs the fixed-width types first
+#include <scotch/scotch.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 
 #include "ma57_internal.h"
 
@@ -15,17 +19,32 @@ namespace {
 
 constexpr int kJobAnalyse = 1;
 
-// Predicted factorisation time of an analysis, in flop units. Flops alone
-// mislead: MUMPS spends a fixed overhead on every node of the assembly tree
-// (about 2.5 us here) and some on every entry of the factors, which dominate
-// on long chains of tiny fronts (AMD on LISWET1 or YAO: 10x fewer flops than
-// nested dissection, 3x slower). Weights fitted to the KKT matrices at about
-// 5 Gflop/s.
+// Factorisation time in flop units, from an assembly tree's statistics. Flops
+// alone mislead: MUMPS spends a fixed overhead on every node of the tree and
+// some on every entry of the factors, which dominate on long chains of tiny
+// fronts (AMD on LISWET1 or YAO: 20x fewer flops than nested dissection, 4x
+// slower). Weights fitted to factorisation times of the KKT matrices.
+constexpr double kFlopsPerNode = 30000.0;
+constexpr double kFlopsPerFactorEntry = 100.0;
+
+double treeCost(double flops, int nodes, int factorEntriesSlot) {
+    double entries = factorEntriesSlot >= 0 ? factorEntriesSlot : -1.0e6 * factorEntriesSlot;
+    return flops + kFlopsPerNode * nodes + kFlopsPerFactorEntry * entries;
+}
+
+// Before the factorisation: the analysis's estimates (flops, entries).
 double predictedCost(const MumpsInstance& mumps) {
-    constexpr double kFlopsPerNode = 12500.0;
-    constexpr double kFlopsPerFactorEntry = 100.0;
-    double entries = mumps.infog(20) >= 0 ? mumps.infog(20) : -1.0e6 * mumps.infog(20);
-    return mumps.rinfog(1) + kFlopsPerNode * mumps.infog(6) + kFlopsPerFactorEntry * entries;
+    return treeCost(mumps.rinfog(1), mumps.infog(6), mumps.infog(20));
+}
+
+// Scotch draws random numbers, and with several threads its orderings depend
+// on their timing too: one thread and the same seed before every analysis
+// give the same ordering for the same matrix in every run.
+void makeScotchReproducible() {
+    constexpr SCOTCH_Num kSeed = 1;
+    setenv("SCOTCH_PTHREAD_NUMBER", "1", 1);
+    SCOTCH_randomSeed(kSeed);
+    SCOTCH_randomReset();
 }
 
 // A given ordering bypasses MUMPS's compression of 2x2 pivots, and its flop
@@ -44,10 +63,19 @@ struct Candidate {
     bool viaMetis;
 };
 
-// PORD ends the process on graphs that MUMPS compresses to two vertices or
-// fewer, and on large matrices its analysis takes seconds and it never won on
-// the KKT set: it competes on mid-sized matrices only.
-bool pordApplies(MUMPS_INT n) { return n >= 100 && n <= 20000; }
+// PORD ends the process ("no valid number of stages in multisector") on a
+// complete graph, a dense matrix of any order, and on small ones; its analysis
+// takes 5x to 10x as long as AMD's, and on the KKT set it won only below
+// order 1000. So it competes on mid-sized matrices that cannot be dense: fewer
+// off-diagonal entries than a complete graph has edges (repeated entries count
+// double, which only errs on the safe side).
+bool pordApplies(const LowerTriangle& lower) {
+    const std::int64_t n = lower.n;
+    if (n < 100 || n > 5000) return false;
+    std::int64_t offDiagonal = 0;
+    for (std::size_t k = 0; k < lower.row.size(); ++k) offDiagonal += lower.row[k] != lower.col[k];
+    return offDiagonal < n * (n - 1) / 2;
+}
 
 }  // namespace
 
@@ -90,7 +118,7 @@ std::vector<Analysis> analyseCandidates(const LowerTriangle& lower, const double
         {Ordering::Given, true},
     };
     const bool tryMetis = diagonalFullyNonzero(lower, values);
-    const bool tryPord = pordApplies(lower.n);
+    const bool tryPord = pordApplies(lower);
     std::vector<Analysis> analysed;
     lastError = 0;
     for (const Candidate& candidate : candidates) {
@@ -104,6 +132,7 @@ std::vector<Analysis> analyseCandidates(const LowerTriangle& lower, const double
             trial.permutation = metisOrdering(lower);
             if (trial.permutation.empty()) continue;
         }
+        if (candidate.ordering == Ordering::Scotch) makeScotchReproducible();
         bindMatrix(mumps, lower, values);
         mumps.icntl(7) = static_cast<int>(candidate.ordering);
         if (candidate.viaMetis) mumps.id().perm_in = trial.permutation.data();
@@ -122,6 +151,10 @@ std::vector<Analysis> analyseCandidates(const LowerTriangle& lower, const double
         return x.predictedCost < y.predictedCost;
     });
     return analysed;
+}
+
+double factoredCost(const MumpsInstance& mumps) {
+    return treeCost(mumps.rinfog(3), mumps.infog(6), mumps.infog(29));
 }
 
 void bindMatrix(MumpsInstance& mumps, const LowerTriangle& lower, const double* values) {

@@ -1,20 +1,21 @@
 // MUMPS work behind the factor object: the workspace retry loop, the choice
-// of ordering by trial factorisation, solves and iterative refinement.
+// of ordering by trial factorisations, solves and iterative refinement.
 #include "ma57_state.h"
 
 #include <algorithm>
-#include <limits>
 
 #include "factorfaults_internal.h"
 
 namespace {
 constexpr int kMaxAttempts = 8;   // workspace from MUMPS's default 20% to 2560%
 // The first factorisation also factorises with the orderings predicted next
-// cheapest: the predictions miss delayed pivots and per-front overheads.
-constexpr int kTrialFactorizations = 3;
-constexpr double kTrialCostRatio = 3.0;   // only candidates predicted within 3x
-// A trial replaces the predicted cheapest only when it is faster by this much.
-constexpr double kClearlyFaster = 0.8;
+// cheapest: the predictions miss the delayed pivots of saddle-point matrices
+// (up to 4x the predicted flops), which the factorisations' own statistics
+// count.
+// Beyond the second candidate, or 1.5x the cheapest prediction, trials
+// changed no choice on the KKT set.
+constexpr std::size_t kTrialFactorizations = 2;
+constexpr double kTrialCostRatio = 1.5;
 // Solutions whose backward error is above this are refined: interior-point
 // matrices spread over 1e-8 come out of one solve at about 1e-12.
 constexpr double kRefineAbove = 1.0e-13;
@@ -65,43 +66,39 @@ int MA57_RealLDLFactor::Impl::analyseAndFactor(double pivotThreshold) {
     std::vector<ma57::Analysis> candidates = ma57::analyseCandidates(lower, values.data(), status);
     orderingsCompared = static_cast<int>(candidates.size());
 
-    // Trials are compared by their last attempt alone: a retry for workspace
-    // is paid once, not at every factorisation.
-    struct Trial {
-        std::size_t candidate;
-        double seconds;
-        int status;
-    };
-    std::vector<Trial> trials;
+    // The choice rests on MUMPS's statistics alone, never on timings, so that
+    // the same matrix always gets the same ordering (and the same null pivots).
+    std::size_t kept = candidates.size(), tried = 0;
+    double keptCost = 0.0, keptSeconds = 0.0;
+    int keptStatus = 0, keptAttempts = 0;
     for (std::size_t k = 0; k < candidates.size(); ++k) {
         // Until one succeeds, every candidate is tried.
-        if (!trials.empty() &&
-            (static_cast<int>(trials.size()) >= kTrialFactorizations ||
+        if (kept < candidates.size() &&
+            (tried >= kTrialFactorizations ||
              candidates[k].predictedCost > kTrialCostRatio * candidates[0].predictedCost))
             break;
+        ++tried;
         status = factorWithRetries(candidates[k], pivotThreshold);
-        if (status >= 0) trials.push_back({k, lastSeconds, status});
-    }
-    if (trials.empty()) return status;
-    // The predicted cheapest is kept unless another trial is clearly faster,
-    // and still is when both are timed once more: one timing of a first
-    // factorisation is noisy.
-    Trial* kept = &trials[0];
-    Trial* fastest = &*std::min_element(trials.begin(), trials.end(), [](const Trial& x, const Trial& y) {
-        return x.seconds < y.seconds;
-    });
-    if (fastest != kept && fastest->seconds < kClearlyFaster * kept->seconds) {
-        for (Trial* t : {kept, fastest}) {
-            t->status = factorWithRetries(candidates[t->candidate], pivotThreshold);
-            t->seconds = t->status < 0 ? std::numeric_limits<double>::infinity()
-                                       : std::min(t->seconds, lastSeconds);
+        double cost = status < 0 ? 0.0 : ma57::factoredCost(*candidates[k].mumps);
+        if (status >= 0 && (kept == candidates.size() || cost < keptCost)) {
+            if (kept < candidates.size()) candidates[kept].mumps.reset();   // its factors
+            kept = k;
+            keptCost = cost;
+            keptSeconds = lastSeconds;
+            keptStatus = status;
+            keptAttempts = lastAttempts;
+        } else {
+            candidates[k].mumps.reset();
         }
-        if (fastest->seconds < kClearlyFaster * kept->seconds) kept = fastest;
-        if (kept->status < 0) return kept->status;
     }
-    analysis = std::move(candidates[kept->candidate]);
-    comparisonSeconds = secondsSince(start) - kept->seconds;
-    return kept->status;
+    if (kept == candidates.size()) return status;
+    analysis = std::move(candidates[kept]);
+    // Trials are counted by their last attempt alone: a retry for workspace
+    // is paid once, not at every factorisation.
+    lastSeconds = keptSeconds;
+    lastAttempts = keptAttempts;
+    comparisonSeconds = secondsSince(start) - keptSeconds;
+    return keptStatus;
 }
 
 int MA57_RealLDLFactor::Impl::solveInPlace(double* x, std::int64_t k) {

@@ -24,7 +24,8 @@ struct MA57_RealLDLFactor::Impl {
     // INFOG(1).
     int factorWithRetries(ma57::Analysis& with, double pivotThreshold);
     // Analyses under every candidate ordering, factorises with the most
-    // promising ones and keeps the best in `analysis`. Returns INFOG(1) of
+    // promising ones and keeps in `analysis` the one whose factors cost
+    // least by their own statistics (ma57::factoredCost). Returns INFOG(1) of
     // the kept factorisation, or of the last failure (analysis or
     // factorisation) when none succeeded.
     int analyseAndFactor(double pivotThreshold);

@@ -1,8 +1,10 @@
 // Allocation faults in the sparse conversions: fullToSparseKX (the result
-// array and every growth of its storage) and tripletToCCS (the result array).
+// array and every growth of its storage, real and complex) and tripletToCCS
+// (the result array).
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "dorvhost/host.h"
@@ -13,10 +15,10 @@
 namespace {
 
 struct Ccs {
-    std::vector<double> pr;
+    std::vector<double> pr, pi;
     std::vector<hxIndex> ir, jc;
     bool operator==(const Ccs& other) const {
-        return pr == other.pr && ir == other.ir && jc == other.jc;
+        return pr == other.pr && pi == other.pi && ir == other.ir && jc == other.jc;
     }
 };
 
@@ -24,18 +26,25 @@ struct Ccs {
 Ccs take(hxArray* a) {
     const hxSize n = hxGetN(a);
     const hxIndex* jc = hxGetJc(a);
+    const double* pi = hxGetPi(a);
     Ccs c{std::vector<double>(hxGetPr(a), hxGetPr(a) + jc[n]),
+          pi ? std::vector<double>(pi, pi + jc[n]) : std::vector<double>(),
           std::vector<hxIndex>(hxGetIr(a), hxGetIr(a) + jc[n]), std::vector<hxIndex>(jc, jc + n + 1)};
     hxDestroyArray(a);
     return c;
 }
 
-TEST(ConversionFaults, FullToSparseKXThroughEveryGrowth) {
+class FullToSparseKXFaults : public ::testing::TestWithParam<hxComplexity> {};
+
+// A complex result grows its imaginary parts as well.
+TEST_P(FullToSparseKXFaults, ThroughEveryGrowth) {
     dorvhost::HostScope outer;
     // Dense enough that the storage grows several times.
     const hxSize m = 6, n = 5;
-    hxArray* full = hxCreateDoubleMatrix_730(m, n, hxREAL);
+    hxArray* full = hxCreateDoubleMatrix_730(m, n, GetParam());
     for (hxSize k = 0; k < m * n; ++k) hxGetPr(full)[k] = (k % 4 == 3) ? 0.0 : 1.0 + k;
+    if (double* pi = hxGetPi(full))
+        for (hxSize k = 0; k < m * n; ++k) pi[k] = (k % 4 == 3) ? 0.0 : -0.5 * k;
     const auto convert = [&] {
         hxArray* out = nullptr;
         fullToSparseKX(full, &out);
@@ -46,6 +55,9 @@ TEST(ConversionFaults, FullToSparseKXThroughEveryGrowth) {
         dorvfault::sweepAllocations([&] { convert(); }, [&] { EXPECT_TRUE(convert() == reference); });
     EXPECT_GT(swept, 2u) << "expected the result and at least one growth";
 }
+
+INSTANTIATE_TEST_SUITE_P(RealAndComplex, FullToSparseKXFaults, ::testing::Values(hxREAL, hxCOMPLEX),
+                         [](const auto& info) { return std::string(info.param == hxREAL ? "real" : "complex"); });
 
 TEST(ConversionFaults, TripletToCCS) {
     const std::vector<std::int64_t> rows = {0, 2, 1, 0, 2};

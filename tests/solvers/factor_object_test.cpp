@@ -65,6 +65,21 @@ INSTANTIATE_TEST_SUITE_P(
         InertiaCase{"zeroRow", {{1, 0, 0}, {0, 0, 0}, {0, 0, 2}}, 2, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Dense matrices of mid-sized order: one ordering library ends the process
+// on a complete graph, so the factor object must not hand it one.
+TEST(FactorObject, FactorsDenseMatrices) {
+    for (std::int64_t n : {2, 150}) {
+        SCOPED_TRACE(n);
+        std::vector<std::vector<double>> full(n, std::vector<double>(n, 1.0));
+        for (std::int64_t i = 0; i < n; ++i) full[i][i] = i % 2 ? -2.0 * n : 2.0 * n;
+        MA57_RealLDLFactor f;
+        analyseAndFactor(f, lowerTriangle(full));
+        EXPECT_EQ(f.INFO(25), n);
+        EXPECT_EQ(f.INFO(24), n / 2);
+        EXPECT_EQ(f.INFO(14), n * (n + 1) / 2);
+    }
+}
+
 TEST(FactorObject, SolvesSeveralRightHandSidesInOneCall) {
     std::vector<std::vector<double>> full = {{2, 0, 1}, {0, 2, 1}, {1, 1, 0}};
     kkt::LowerCcs a = lowerTriangle(full, true);
@@ -102,6 +117,36 @@ TEST(FactorObject, ReadsOnlyTheLowerTriangle) {
 TEST(FactorObject, PivotThresholdDefaultsToOnePercent) {
     MA57_RealLDLFactor f;
     EXPECT_DOUBLE_EQ(f.CNTL(1), 0.01);
+}
+
+TEST(FactorObject, ReadsThePivotThresholdAtEachFactorisation) {
+    // A chain whose small diagonal entries a strict threshold rejects: the
+    // pivots it delays cost entries and flops.
+    const std::int64_t n = 200;
+    kkt::LowerCcs a;
+    a.n = n;
+    for (std::int64_t j = 0; j < n; ++j) {
+        a.ir.push_back(j);
+        a.pr.push_back(j % 2 ? 1.0 : 1e-3);
+        if (j + 1 < n) {
+            a.ir.push_back(j + 1);
+            a.pr.push_back(1.0);
+        }
+        a.jc.push_back(a.nnz());
+    }
+    MA57_RealLDLFactor f;
+    analyseAndFactor(f, a);
+    const double flops = f.RINFO(4);
+    const std::int64_t entries = f.INFO(14);
+    f.CNTL(1) = 0.5;
+    f.numericFactorization(a.pr.data());
+    EXPECT_GT(f.RINFO(4), flops);
+    EXPECT_GT(f.INFO(14), entries);
+    EXPECT_EQ(f.INFO(25), n);
+    f.CNTL(1) = 0.01;
+    f.numericFactorization(a.pr.data());
+    EXPECT_EQ(f.RINFO(4), flops);
+    EXPECT_EQ(f.INFO(14), entries);
 }
 
 TEST(FactorObject, EmptyMatrices) {
@@ -182,6 +227,28 @@ TEST(FactorObject, HoldsNoFactorsAfterAFailure) {
     f.solve(b.data(), 1, x.data());
     EXPECT_EQ(f.INFO(1), 0);
     EXPECT_NEAR(2 * x[0] + x[1], 1.0, 1e-14);
+}
+
+TEST(FactorObject, RefusesValuesThatAreNotFinite) {
+    // MUMPS would report a NaN pivot as a null one, and factor.
+    kkt::LowerCcs a = lowerTriangle({{2, 0, 1}, {0, 2, 1}, {1, 1, 0}}, true);
+    std::vector<double> b = {1, 1, 1}, x(3);
+    for (double bad : {std::nan(""), HUGE_VAL, -HUGE_VAL}) {
+        SCOPED_TRACE(bad);
+        MA57_RealLDLFactor f;
+        analyseAndFactor(f, a);
+        std::vector<double> values = a.pr;
+        values[1] = bad;
+        EXPECT_EQ(thrownId([&] { f.numericFactorization(values.data()); }), tooManyAttempts);
+        EXPECT_LT(f.INFO(1), 0);
+        EXPECT_EQ(thrownId([&] { f.solve(b.data(), 1, x.data()); }), solveError);
+        // A value above the diagonal is not read.
+        kkt::LowerCcs both = solvertest::bothTriangles({{2, 0, 1}, {0, 2, 1}, {1, 1, 0}});
+        both.pr[4] = bad;   // (0, 2), above the diagonal
+        f.symbolicFactorization(both.ir.data(), both.jc.data(), both.n, both.nnz(), nullptr);
+        f.numericFactorization(both.pr.data());
+        EXPECT_EQ(f.INFO(25), 3);
+    }
 }
 
 TEST(FactorObject, EnlargesTheWorkspaceWhileMumpsAsksForMore) {

@@ -110,6 +110,41 @@ TEST_P(KktMatrix, FactorsWithTheExpectedInertiaAndSolvesAccurately) {
     if (rank == a.n) expectAccurateSolves(solver, a);
 }
 
+// The ordering is chosen from MUMPS's statistics, never from timings, and
+// Scotch is seeded: the same matrix gets the same factors in every run and
+// under any load, and with them the same null pivots.
+TEST(KktMatrixFactors, AreTheSameEveryTime) {
+    if (!dorvtest::haveSharedData()) GTEST_SKIP() << "no shared data";
+    // Scotch's nested dissection wins on QSHIP12L; QSHELL has one null pivot.
+    for (const char* name : {"QSHIP12L-ipm", "QSHELL-ipm"}) {
+        SCOPED_TRACE(name);
+        kkt::LowerCcs a = kkt::readLowerTriangle(dorvtest::sharedDataDir() + "/kkt/" + name + ".mtx");
+        std::int64_t firstRank = -1, firstNnzL = -1;
+        double firstFlops = -1;
+        for (int run = 0; run < 2; ++run) {
+            EqnSolverSparseLDL solver;
+            solver.init(a.n, a.n, a.pr.data(), a.ir.data(), a.jc.data(), a.nnz());
+            solver.symfactor();
+            solver.factor();
+            ASSERT_EQ(solver.getsolverState(), IEqnSolver::numericFactored);
+            std::int64_t rank = 0, nnzL = 0;
+            double flops = 0;
+            solver.rank(rank);
+            solver.getNnzL(nnzL);
+            solver.getFlops(flops);
+            EXPECT_LT(rank, a.n);
+            if (run == 0) {
+                firstRank = rank;
+                firstNnzL = nnzL;
+                firstFlops = flops;
+            }
+            EXPECT_EQ(rank, firstRank);
+            EXPECT_EQ(nnzL, firstNnzL);
+            EXPECT_EQ(flops, firstFlops);
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(SharedData, KktMatrix, ::testing::ValuesIn(kktNames()),
                          [](const auto& info) {
                              std::string s = info.param;

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <filesystem>
 #include <limits>
 #include <string>
 
@@ -90,6 +91,10 @@ int main(int argc, char** argv) {
     }
     if (!path) return usage();
 
+    if (std::filesystem::is_directory(path)) {
+        std::fprintf(stderr, "kkt-factor: %s: is a directory\n", path);
+        return 1;
+    }
     try {
         kkt::LowerCcs a = kkt::readLowerTriangle(path);
         std::vector<double> b = kkt::symmetricTimes(a, std::vector<double>(static_cast<std::size_t>(a.n), 1.0));

@@ -19,6 +19,9 @@ LowerCcs readLowerTriangle(const std::string& path) {
     for (std::size_t k = 0; k < c.col.size(); ++k) {
         if (c.row[k] < c.col[k])
             throw std::runtime_error(path + ": entry above the diagonal in a symmetric file");
+        if (!std::isfinite(c.value[k]))
+            throw std::runtime_error(path + ": value of entry (" + std::to_string(c.row[k] + 1) +
+                                     ", " + std::to_string(c.col[k] + 1) + ") is not finite");
         ++m.jc[c.col[k] + 1];
     }
     for (std::int64_t j = 0; j < m.n; ++j) m.jc[j + 1] += m.jc[j];
@@ -58,7 +61,9 @@ double backwardError(const LowerCcs& a, const double* x, const double* b, std::i
         std::vector<double> xc(x + c * n, x + (c + 1) * n);
         std::vector<double> ax = symmetricTimes(a, xc);
         for (std::size_t i = 0; i < n; ++i) {
-            r = std::max(r, std::fabs(b[c * n + i] - ax[i]));
+            double ri = std::fabs(b[c * n + i] - ax[i]);
+            if (std::isnan(ri)) return ri;   // a NaN solution is no solution
+            r = std::max(r, ri);
             xn = std::max(xn, std::fabs(xc[i]));
             bn = std::max(bn, std::fabs(b[c * n + i]));
         }

@@ -19,14 +19,16 @@ struct LowerCcs {
 
 // A square symmetric Matrix Market file with its lower triangle stored.
 // Throws mmio::Error for a bad file and std::runtime_error for one that is not
-// square, symmetric, or holds an entry above the diagonal.
+// square, symmetric, holds an entry above the diagonal or a value that is not
+// finite.
 LowerCcs readLowerTriangle(const std::string& path);
 
 // y = A x for the symmetric A whose lower triangle is stored.
 std::vector<double> symmetricTimes(const LowerCcs& lower, const std::vector<double>& x);
 // ||A||_inf of that symmetric A.
 double symmetricNormInf(const LowerCcs& lower);
-// ||b - A x||_inf / (||A||_inf ||x||_inf + ||b||_inf) for k columns of n values.
+// ||b - A x||_inf / (||A||_inf ||x||_inf + ||b||_inf) for k columns of n values;
+// NaN when a residual is.
 double backwardError(const LowerCcs& lower, const double* x, const double* b, std::int64_t k);
 
 }  // namespace kkt
