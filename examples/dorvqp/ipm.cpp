@@ -21,6 +21,9 @@ constexpr int maxPolishAttempts = 8;
 constexpr int maxCorrectors = 2;
 // Iterations without halving the distance to termination before giving up.
 constexpr int stallIterations = 30;
+// How many times the tolerance a residual must exceed for an infeasibility
+// certificate to count.
+constexpr double certificateResidual = 1e3;
 
 // Largest a in (0, 1] with v + a dv >= 0.
 double maxStep(const std::vector<double>& v, const std::vector<double>& dv) {
@@ -249,17 +252,17 @@ Result InteriorPoint::run(Clock::time_point start) {
             result.status = Status::optimal;
             break;
         }
-        // A certificate counts only while the corresponding residual is not
-        // already met: near an optimum of a degenerate problem, large
+        // A certificate counts only while the corresponding residual is far
+        // from met: near an optimum of a degenerate problem, large
         // multipliers can look like one.
-        if (iteration > 0 && m.primalResidual > settings_.tolerance &&
+        if (iteration > 0 && m.primalResidual > certificateResidual * settings_.tolerance &&
             certifiesPrimalInfeasible(model_, scaling_, it_.y, it_.z, eps)) {
             result.status = Status::primal_infeasible;
             bestMeasures = m;
             best = it_;
             break;
         }
-        if (iteration > 0 && m.dualResidual > settings_.tolerance &&
+        if (iteration > 0 && m.dualResidual > certificateResidual * settings_.tolerance &&
             certifiesDualInfeasible(model_, scaling_, dx_, eps)) {
             result.status = Status::dual_infeasible;
             bestMeasures = m;
