@@ -11,17 +11,20 @@ bool writeProfile(const std::vector<std::pair<std::string, std::string>>& curves
         return false;
     }
     // Columns of the CSV: 9 time_s, 10 solved. Each solved problem adds 1/M at
-    // its time; smooth cumulative sorts by time and sums.
+    // its time, an unsolved one 0 (an undefined point would split the curve);
+    // smooth cumulative sorts by time and sums.
+    // The statistics come before any range is set: stats filters a single
+    // column by the y range, which would drop every time above 1 s.
+    std::fprintf(gp, "set datafile separator ','\n");
+    for (std::size_t k = 0; k < curves.size(); ++k)
+        std::fprintf(gp, "stats '%s' every ::1 using 9 nooutput name 'S%zu'\n", curves[k].second.c_str(), k);
     std::fprintf(gp,
                  "set terminal pngcairo size 900,600\n"
                  "set output '%s'\n"
-                 "set datafile separator ','\n"
                  "set logscale x\n"
                  "set xlabel 'time (s)'\nset ylabel 'fraction of problems solved'\n"
                  "set yrange [0:1]\nset key left top\nset grid\n",
                  png.c_str());
-    for (std::size_t k = 0; k < curves.size(); ++k)
-        std::fprintf(gp, "stats '%s' every ::1 using 9 nooutput name 'S%zu'\n", curves[k].second.c_str(), k);
     // The time axis spans every curve's times with a margin; a single time
     // (or all equal) would otherwise leave gnuplot an empty log range.
     std::fprintf(gp, "lo = S0_min; hi = S0_max\n");
@@ -30,7 +33,7 @@ bool writeProfile(const std::vector<std::pair<std::string, std::string>>& curves
     std::fprintf(gp, "lo = lo > 1e-4 ? lo : 1e-4; hi = hi > lo ? hi : lo\nset xrange [lo / 2 : hi * 2]\n");
     std::fprintf(gp, "plot ");
     for (std::size_t k = 0; k < curves.size(); ++k)
-        std::fprintf(gp, "%s'%s' every ::1 using ($10 > 0 ? $9 : 1/0):(1.0/S%zu_records) smooth cumulative "
+        std::fprintf(gp, "%s'%s' every ::1 using 9:($10 > 0 ? 1.0/S%zu_records : 0) smooth cumulative "
                      "with steps lw 2 title '%s'",
                      k ? ", " : "", curves[k].second.c_str(), k, curves[k].first.c_str());
     std::fprintf(gp, "\n");
