@@ -235,11 +235,9 @@ Result InteriorPoint::run(Clock::time_point start) {
         Measures m = computeMeasures(model_, scaling_, it_, res);
         log(iteration, m, stepLength);
         result.iterations = iteration;
-        if (!converged(m) && polishAttempts < maxPolishAttempts && nearlyConverged(m)) {
-            ++polishAttempts;
+        if (!converged(m) && nearlyConverged(m)) {
             Iterate polished;
-            auto accept = [&](bool ok, const char* what) {
-                if (!ok) return false;
+            auto accept = [&](const char* what) {
                 const Measures pm = computeMeasures(model_, scaling_, polished, computeResiduals(model_, polished));
                 if (!converged(pm)) return false;
                 it_ = polished;
@@ -247,7 +245,17 @@ Result InteriorPoint::run(Clock::time_point start) {
                 if (settings_.log) std::fprintf(settings_.log, "%s\n", what);
                 return true;
             };
-            accept(polish(model_, newton_.kkt(), scaling_, settings_.tolerance, it_, polished), "polished");
+            // The polish costs a factorisation, so a few attempts; settling
+            // the bound multipliers costs products only, so every iterate.
+            bool done = false;
+            if (polishAttempts < maxPolishAttempts) {
+                ++polishAttempts;
+                done = polish(model_, newton_.kkt(), scaling_, settings_.tolerance, it_, polished) && accept("polished");
+            }
+            if (!done) {
+                settleBoundMultipliers(model_, it_, polished);
+                accept("bound multipliers settled");
+            }
         }
         // Progress is halving the distance to termination or the larger
         // residual since the last progress: on problems whose path is long

@@ -169,4 +169,33 @@ bool polish(QpModel& model, KktSystem& kkt, const Scaling& scaling, double toler
     return false;
 }
 
+void settleBoundMultipliers(QpModel& model, const Iterate& it, Iterate& out) {
+    const auto& rows = model.rows();
+    const auto& sign = model.gSign();
+    out = it;
+    std::vector<double> px, dual;
+    model.multiplyP(out.x, px);
+    model.transposeProducts(out.y, out.z, dual);
+    // Per variable, its active bound side of largest weight z/s.
+    std::vector<std::int64_t> side(model.n(), -1);
+    std::vector<double> coefficient(model.n(), 0.0);
+    for (const RowInfo& info : rows) {
+        if (info.kind != RowKind::Singleton) continue;
+        for (int t = 0; t < info.gCount; ++t) {
+            const std::int64_t k = info.gFirst + t;
+            std::int64_t& best = side[info.column];
+            if (it.z[k] > it.s[k] && (best < 0 || it.z[k] / it.s[k] > it.z[best] / it.s[best])) {
+                best = k;
+                coefficient[info.column] = info.coefficient;
+            }
+        }
+    }
+    for (std::int64_t j = 0; j < model.n(); ++j) {
+        const std::int64_t k = side[j];
+        if (k < 0) continue;
+        const double z = out.z[k] - (px[j] + model.q()[j] + dual[j]) / (sign[k] * coefficient[j]);
+        if (z > 0.0) out.z[k] = z;
+    }
+}
+
 }  // namespace dorvqp

@@ -19,4 +19,10 @@ namespace dorvqp {
 bool polish(QpModel& model, KktSystem& kkt, const Scaling& scaling, double tolerance, const Iterate& it,
             Iterate& polished);
 
+// The iterate with the multiplier of each variable's active bound set so
+// that the dual residual on that variable vanishes (where that keeps it
+// positive): what an iterate at the rounding floor of the dual residual
+// still owes is mostly the error of those multipliers' steps.
+void settleBoundMultipliers(QpModel& model, const Iterate& it, Iterate& settled);
+
 }  // namespace dorvqp
