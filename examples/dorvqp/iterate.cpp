@@ -41,9 +41,16 @@ Measures computeMeasures(const QpModel& model, const Scaling& scaling, const Ite
     m.dualObjective = (-0.5 * res.xPx - dot(model.beq(), it.y) - dot(model.h(), it.z)) / c + r;
     m.gap = std::fabs(m.primalObjective - m.dualObjective);
     const auto& rows = model.rows();
+    std::vector<double> forcing;
+    model.forcingActivities(it.x, forcing);
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const RowInfo& info = rows[i];
         double violation = 0.0;
+        if (info.kind == RowKind::Forcing) {
+            const Problem& p = model.scaled();
+            if (isFinite(p.l[i])) violation = std::max(violation, p.l[i] - forcing[i]);
+            if (isFinite(p.u[i])) violation = std::max(violation, forcing[i] - p.u[i]);
+        }
         if (info.kind == RowKind::Equality) violation = std::fabs(res.eq[info.eqIndex]);
         if (info.kind == RowKind::Implied) {
             const double v = info.coefficient * it.x[info.column];

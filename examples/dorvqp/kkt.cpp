@@ -107,11 +107,16 @@ bool KktSystem::factorWith(double primalReg, double dualReg) {
     solver_.factor();
     if (!solver_.factorSuccessful()) return false;
     // The matrix is quasi-definite after regularisation: n positive and mKkt
-    // negative pivots, no null pivot. Anything else means the regularisation
-    // did not cover a (near-)singular block.
+    // negative pivots. Null pivots are dependent rows (equalities that repeat
+    // one another, as LP collections have) which the small regularisation
+    // leaves null at the solver's threshold: the solver fixes them and
+    // refinement handles the consistent remainder, so when accepted they may
+    // stand as long as neither sign has more pivots than its block allows.
+    // More means the regularisation did not make the matrix quasi-definite.
     std::int64_t rank = 0, negative = 0;
     solver_.rank(rank);
     solver_.numNegEigenValues(negative);
+    if (acceptNullPivots_) return negative <= size_ - n_ && rank - negative <= n_;
     return rank == size_ && negative == size_ - n_;
 }
 

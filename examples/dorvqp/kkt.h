@@ -34,6 +34,9 @@ public:
     bool factor(const std::vector<double>& xDiag, const std::vector<double>& cDiag);
     // Overwrites b (size() entries) with the solution of K v = b.
     void solve(std::vector<double>& b);
+    // Whether a factorisation with null pivots (dependent rows) counts as
+    // one; otherwise the regularisation grows until there are none.
+    void acceptNullPivots(bool accept) { acceptNullPivots_ = accept; }
     // r = b - K v with the unregularised diagonal; returns the largest |r_i|.
     double residual(const std::vector<double>& b, const std::vector<double>& v, std::vector<double>& r) const;
     const KktStatistics& statistics() const { return stats_; }
@@ -60,6 +63,7 @@ private:
     EqnSolverSparseLDL solver_;
     std::unique_ptr<OPTMatrix<double>> rhs_, solution_;
     KktStatistics stats_;
+    bool acceptNullPivots_ = true;
 };
 
 }  // namespace dorvqp

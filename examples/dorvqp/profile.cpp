@@ -22,6 +22,12 @@ bool writeProfile(const std::vector<std::pair<std::string, std::string>>& curves
                  png.c_str());
     for (std::size_t k = 0; k < curves.size(); ++k)
         std::fprintf(gp, "stats '%s' every ::1 using 9 nooutput name 'S%zu'\n", curves[k].second.c_str(), k);
+    // The time axis spans every curve's times with a margin; a single time
+    // (or all equal) would otherwise leave gnuplot an empty log range.
+    std::fprintf(gp, "lo = S0_min; hi = S0_max\n");
+    for (std::size_t k = 1; k < curves.size(); ++k)
+        std::fprintf(gp, "lo = S%zu_min < lo ? S%zu_min : lo; hi = S%zu_max > hi ? S%zu_max : hi\n", k, k, k, k);
+    std::fprintf(gp, "lo = lo > 1e-4 ? lo : 1e-4; hi = hi > lo ? hi : lo\nset xrange [lo / 2 : hi * 2]\n");
     std::fprintf(gp, "plot ");
     for (std::size_t k = 0; k < curves.size(); ++k)
         std::fprintf(gp, "%s'%s' every ::1 using ($10 > 0 ? $9 : 1/0):(1.0/S%zu_records) smooth cumulative "

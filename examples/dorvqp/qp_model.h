@@ -24,6 +24,7 @@ enum class RowKind {
     Singleton,  // inequality with one entry: folded into the KKT diagonal
     Empty,      // inequality with no entries: only its slack moves
     Implied,    // bound on a variable that an equality fixes, met by the fixed value: dropped
+    Forcing,    // inequality that only the bounds of its variables meet: those become equalities, it is dropped
 };
 
 struct RowInfo {
@@ -63,6 +64,8 @@ public:
     // Aeq x - beq and G x - h, from the constraint object's stacked violation.
     void residuals(const std::vector<double>& x, std::vector<double>& eqResidual,
                    std::vector<double>& gResidual);
+    // a_i'x for the rows of kind Forcing (0 elsewhere), one entry per row of A.
+    void forcingActivities(const std::vector<double>& x, std::vector<double>& activity) const;
     // G x.
     void multiplyG(const std::vector<double>& x, std::vector<double>& out);
 

@@ -1,7 +1,6 @@
 // MA57_RealLDLFactor over MUMPS: the object's phases, their checks and
 // failures, and the MA57-named statistics (the MUMPS work is in ma57_state).
 #include <algorithm>
-#include <cmath>
 #include <limits>
 #include <stdexcept>
 
@@ -89,8 +88,7 @@ void MA57_RealLDLFactor::numericFactorization(const double* values) {
         return;
     }
     dorvhost::countAllocation();
-    s.lower.gather(values, s.values);
-    if (!std::all_of(s.values.begin(), s.values.end(), [](double v) { return std::isfinite(v); })) {
+    if (!s.lower.gather(values, s.values)) {
         INFO(1) = kNotFinite;
         throw IUserException(ma57::tooManyAttemptsId, "The matrix has a value that is not finite.");
     }
@@ -103,7 +101,7 @@ void MA57_RealLDLFactor::numericFactorization(const double* values) {
                                  ").");
     }
     ma57::MumpsInstance& mumps = *s.analysis.mumps;
-    s.normA = ma57::normInf(s.lower, s.values.data());
+    s.normA = -1.0;   // computed by the first solve that needs it
     INFO(14) = factorEntries(mumps.infog(29));
     INFO(24) = mumps.infog(12);
     INFO(25) = static_cast<std::int64_t>(s.lower.n) - mumps.infog(28);

@@ -28,8 +28,9 @@ struct LowerTriangle {
     std::vector<std::int64_t> source;
 
     std::int64_t entries() const { return static_cast<std::int64_t>(row.size()); }
-    // The values of the kept entries, gathered from the caller's array.
-    void gather(const double* values, std::vector<double>& out) const;
+    // The values of the kept entries, gathered from the caller's array;
+    // false when one of them is not finite.
+    bool gather(const double* values, std::vector<double>& out) const;
 };
 
 // Checks the pattern (jc[0] = 0, jc nondecreasing, jc[n] = nnz, rows inside

@@ -63,10 +63,19 @@ struct Candidate {
     bool viaMetis;
 };
 
-// PORD ends the process on graphs that MUMPS compresses to two vertices or
-// fewer, and on large matrices its analysis takes seconds and it never won on
-// the KKT set: it competes on mid-sized matrices only.
-bool pordApplies(MUMPS_INT n) { return n >= 100 && n <= 20000; }
+// PORD ends the process ("no valid number of stages in multisector") on a
+// complete graph, a dense matrix of any order, and on small ones; its analysis
+// takes 5x to 10x as long as AMD's, and on the KKT set it won only below
+// order 1000. So it competes on mid-sized matrices that cannot be dense: fewer
+// off-diagonal entries than a complete graph has edges (repeated entries count
+// double, which only errs on the safe side).
+bool pordApplies(const LowerTriangle& lower) {
+    const std::int64_t n = lower.n;
+    if (n < 100 || n > 5000) return false;
+    std::int64_t offDiagonal = 0;
+    for (std::size_t k = 0; k < lower.row.size(); ++k) offDiagonal += lower.row[k] != lower.col[k];
+    return offDiagonal < n * (n - 1) / 2;
+}
 
 }  // namespace
 
@@ -109,7 +118,7 @@ std::vector<Analysis> analyseCandidates(const LowerTriangle& lower, const double
         {Ordering::Given, true},
     };
     const bool tryMetis = diagonalFullyNonzero(lower, values);
-    const bool tryPord = pordApplies(lower.n);
+    const bool tryPord = pordApplies(lower);
     std::vector<Analysis> analysed;
     lastError = 0;
     for (const Candidate& candidate : candidates) {

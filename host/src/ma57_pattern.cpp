@@ -1,5 +1,6 @@
 // The factor object's view of a compressed-column pattern: validated, lower
 // triangle only, one-based for MUMPS.
+#include <cmath>
 #include <limits>
 
 #include "hxexception.h"
@@ -14,9 +15,14 @@ namespace {
 
 }  // namespace
 
-void LowerTriangle::gather(const double* values, std::vector<double>& out) const {
+bool LowerTriangle::gather(const double* values, std::vector<double>& out) const {
     out.resize(source.size());
-    for (std::size_t k = 0; k < source.size(); ++k) out[k] = values[source[k]];
+    bool finite = true;
+    for (std::size_t k = 0; k < source.size(); ++k) {
+        out[k] = values[source[k]];
+        finite = finite && std::isfinite(out[k]);
+    }
+    return finite;
 }
 
 LowerTriangle lowerTriangle(const std::int64_t* ir, const std::int64_t* jc, std::int64_t n,

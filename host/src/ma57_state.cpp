@@ -12,8 +12,10 @@ constexpr int kMaxAttempts = 8;   // workspace from MUMPS's default 20% to 2560%
 // cheapest: the predictions miss the delayed pivots of saddle-point matrices
 // (up to 4x the predicted flops), which the factorisations' own statistics
 // count.
-constexpr std::size_t kTrialFactorizations = 3;
-constexpr double kTrialCostRatio = 3.0;   // only candidates predicted within 3x
+// Beyond the second candidate, or 1.5x the cheapest prediction, trials
+// changed no choice on the KKT set.
+constexpr std::size_t kTrialFactorizations = 2;
+constexpr double kTrialCostRatio = 1.5;
 // Solutions whose backward error is above this are refined: interior-point
 // matrices spread over 1e-8 come out of one solve at about 1e-12.
 constexpr double kRefineAbove = 1.0e-13;
@@ -113,6 +115,7 @@ int MA57_RealLDLFactor::Impl::solveInPlace(double* x, std::int64_t k) {
 
 int MA57_RealLDLFactor::Impl::refine(const double* b, double* x, std::int64_t k) {
     const std::size_t n = static_cast<std::size_t>(lower.n);
+    if (normA < 0.0) normA = ma57::normInf(lower, values.data());
     std::vector<double> berr(static_cast<std::size_t>(k));
     std::vector<double> residuals(n * static_cast<std::size_t>(k)), r, trial(n);
     double worst = 0.0;

@@ -12,7 +12,7 @@ struct MA57_RealLDLFactor::Impl {
     std::vector<double> values;   // the kept entries' values, in the triangle's order
     bool patternKept = false;
     bool factored = false;
-    double normA = 0.0;           // of the factorised values, for backward errors
+    double normA = -1.0;          // of the factorised values, for backward errors; < 0 not yet
     // What the first factorisation spent choosing the ordering.
     int orderingsCompared = 0;
     double comparisonSeconds = 0.0;

@@ -86,6 +86,15 @@ std::vector<Case> cases() {
         {"fixed variable outside its bound",
          makeProblem(2, {}, {{0, 0, 1}, {1, 0, 1}, {2, 1, 1}}, {1, 1}, {0, 1, 1}, {0, inf, inf}),
          Status::primal_infeasible, 0.0},
+        // A row that only the bounds meet, x1 + x2 <= 0 with x >= 0, so no
+        // point is interior: min x1 + x2 + (x3 - 1)^2 s.t. that row,
+        // x1 + x2 + x3 >= 1, x1 - x2 = 0, x >= 0. Optimum x = (0, 0, 1).
+        {"forcing row",
+         makeProblem(3, {{2, 2, 2}},
+                     {{0, 0, 1}, {1, 0, 1}, {2, 0, 1}, {3, 0, 1}, {0, 1, 1}, {1, 1, 1}, {2, 1, -1}, {4, 1, 1},
+                      {1, 2, 1}, {5, 2, 1}},
+                     {1, 1, -2}, {-inf, 1, 0, 0, 0, 0}, {0, inf, 0, inf, inf, inf}, 1.0),
+         Status::optimal, 0.0},
         // x1 >= 1 and x1 <= 0 as two rows.
         {"contradicting bounds", makeProblem(1, {{0, 0, 1}}, {{0, 0, 1}, {1, 0, 1}}, {0}, {1, -inf}, {inf, 0}),
          Status::primal_infeasible, 0.0},

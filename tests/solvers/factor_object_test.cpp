@@ -65,6 +65,21 @@ INSTANTIATE_TEST_SUITE_P(
         InertiaCase{"zeroRow", {{1, 0, 0}, {0, 0, 0}, {0, 0, 2}}, 2, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Dense matrices of mid-sized order: one ordering library ends the process
+// on a complete graph, so the factor object must not hand it one.
+TEST(FactorObject, FactorsDenseMatrices) {
+    for (std::int64_t n : {2, 150}) {
+        SCOPED_TRACE(n);
+        std::vector<std::vector<double>> full(n, std::vector<double>(n, 1.0));
+        for (std::int64_t i = 0; i < n; ++i) full[i][i] = i % 2 ? -2.0 * n : 2.0 * n;
+        MA57_RealLDLFactor f;
+        analyseAndFactor(f, lowerTriangle(full));
+        EXPECT_EQ(f.INFO(25), n);
+        EXPECT_EQ(f.INFO(24), n / 2);
+        EXPECT_EQ(f.INFO(14), n * (n + 1) / 2);
+    }
+}
+
 TEST(FactorObject, SolvesSeveralRightHandSidesInOneCall) {
     std::vector<std::vector<double>> full = {{2, 0, 1}, {0, 2, 1}, {1, 1, 0}};
     kkt::LowerCcs a = lowerTriangle(full, true);
