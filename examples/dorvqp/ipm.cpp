@@ -81,16 +81,15 @@ constexpr Variant repeatRun{false, 10.0};
 
 class InteriorPoint {
 public:
-    InteriorPoint(const Problem& problem, const Settings& settings, const Variant& variant)
+    InteriorPoint(const Problem& problem, const Settings& settings)
         : settings_(settings),
-          variant_(variant),
           scaling_(equilibrate(problem, settings.ruizIterations)),
           model_(applyScaling(problem, scaling_)),
-          newton_(model_) {
-        newton_.kkt().acceptNullPivots(variant.acceptNullPivots);
-    }
+          newton_(model_) {}
 
-    Result run(Clock::time_point start);
+    // A run from the starting point; a repeat reuses the KKT system and so
+    // its symbolic analysis.
+    Result run(Clock::time_point start, const Variant& variant);
 
 private:
     double relativeGap(const Measures& m) const {
@@ -118,7 +117,7 @@ private:
     void log(int iteration, const Measures& m, double stepLength) const;
 
     Settings settings_;
-    Variant variant_;
+    Variant variant_ = firstRun;
     Scaling scaling_;
     QpModel model_;
     NewtonSystem newton_;
@@ -213,7 +212,10 @@ void InteriorPoint::log(int iteration, const Measures& m, double stepLength) con
     std::fflush(settings_.log);
 }
 
-Result InteriorPoint::run(Clock::time_point start) {
+Result InteriorPoint::run(Clock::time_point start, const Variant& variant) {
+    variant_ = variant;
+    newton_.kkt().acceptNullPivots(variant.acceptNullPivots);
+    newton_.kkt().resetRegularisation();
     Result result;
     auto elapsed = [&] { return std::chrono::duration<double>(Clock::now() - start).count(); };
     if (!startingPoint(model_, newton_, it_)) {
@@ -354,12 +356,13 @@ Result solve(const Problem& problem, const Settings& settings) {
     dorvhost::HostScope call;
     try {
         // A run that breaks down is repeated in the time that is left.
-        Result first = InteriorPoint(problem, settings, firstRun).run(start);
+        InteriorPoint ipm(problem, settings);
+        Result first = ipm.run(start, firstRun);
         if (first.status != Status::numerical_error ||
             (settings.timeLimit > 0.0 && first.seconds >= settings.timeLimit))
             return first;
         if (settings.log) std::fprintf(settings.log, "again with full-rank factorisations, centred closer\n");
-        Result second = InteriorPoint(problem, settings, repeatRun).run(start);
+        Result second = ipm.run(start, repeatRun);
         Result& kept = second.status == Status::numerical_error ? first : second;
         kept.iterations = first.iterations + second.iterations;
         kept.seconds = second.seconds;

@@ -64,6 +64,11 @@ void KktSystem::assemblePattern(const QpModel& model) {
     regDiag_.assign(size_, 0.0);
 }
 
+void KktSystem::resetRegularisation() {
+    primalReg_ = minPrimalReg;
+    dualReg_ = minDualReg;
+}
+
 bool KktSystem::factor(const std::vector<double>& xDiag, const std::vector<double>& cDiag) {
     for (std::int64_t j = 0; j < n_; ++j) trueDiag_[j] = pDiag_[j] + xDiag[j];
     for (std::int64_t r = n_; r < size_; ++r) trueDiag_[r] = -cDiag[r - n_];

@@ -37,6 +37,8 @@ public:
     // Whether a factorisation with null pivots (dependent rows) counts as
     // one; otherwise the regularisation grows until there are none.
     void acceptNullPivots(bool accept) { acceptNullPivots_ = accept; }
+    // Forgets the regularisation that earlier factorisations needed.
+    void resetRegularisation();
     // r = b - K v with the unregularised diagonal; returns the largest |r_i|.
     double residual(const std::vector<double>& b, const std::vector<double>& v, std::vector<double>& r) const;
     const KktStatistics& statistics() const { return stats_; }
