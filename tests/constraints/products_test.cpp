@@ -40,6 +40,15 @@ TEST_P(Products, FixedBlockHasNoRows) {
         EXPECT_EQ(r.rows(), 0u);
         EXPECT_EQ(r.cols(), 1u);
     }
+    // No row to give: the dense block reports the index, the sparse one gives
+    // the empty matrix the host's failed row extraction stands for.
+    if (GetParam()) {
+        const OPTMatrix<double> row = c.AfixedRow(0);
+        EXPECT_TRUE(row.isSparse());
+        EXPECT_EQ(row.numel(), 0u);
+    } else {
+        EXPECT_HOST_ERROR(c.AfixedRow(0), "dorv:dorvQelError:unhandledError", "Index exceed number of row.");
+    }
 }
 
 TEST_P(Products, RowsOfTheInputBlocks) {

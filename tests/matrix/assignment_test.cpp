@@ -1,5 +1,7 @@
 // OPTMatrix::operator=: in-place copies of equal sizes (in the target's form),
 // the size-mismatch report, and new sizes for empty targets of every kind.
+#include <algorithm>
+
 #include "matrix_fixture.h"
 #include "testdata.h"
 
@@ -66,6 +68,22 @@ TEST_F(AssignmentTest, EqualSizesAcrossFormsKeepTheValuesExact) {
             EXPECT_GE(target.getNzmax(), static_cast<std::uint64_t>(target.getJc()[3]));
         }
     }
+}
+
+// The room of a complex sparse target grows in all three blocks: the host
+// reads nzmax imaginary values too.
+TEST_F(AssignmentTest, ComplexSparseTargetGrowsItsImaginaryPartWithItsRoom) {
+    const std::vector<double> values = {1.5, 0, -4, 0, 0, 0, 0, 2, 7};
+    hxArray* complexTarget = hxCreateSparse_730(3, 3, 1, hxCOMPLEX);
+    Matrix target(complexTarget);
+    target = Matrix(denseArray(3, 3, values));
+    ASSERT_GE(hxGetNzmax(complexTarget), 4u);
+    double* pi = hxGetPi(complexTarget);
+    ASSERT_NE(pi, nullptr);
+    // Out of bounds (and reported by the address sanitizer) if the imaginary
+    // block kept its old room.
+    std::fill(pi, pi + hxGetNzmax(complexTarget), 0.0);
+    EXPECT_EQ(elementsOf(target), values);
 }
 
 TEST_F(AssignmentTest, DifferentSizesIntoANonEmptyTargetAreReportedAndChangeNothing) {
