@@ -47,6 +47,13 @@ bool isLarge(const std::string& name) {
     return false;
 }
 
+// Init, symbolic and numeric factorisation of a matrix from the data set.
+void factorFresh(EqnSolverSparseLDL& solver, kkt::LowerCcs& a) {
+    solver.init(a.n, a.n, a.pr.data(), a.ir.data(), a.jc.data(), a.nnz());
+    solver.symfactor();
+    solver.factor();
+}
+
 // Two right-hand sides in one solve, A*1 and A*(1, 2, ..., n)/n, solved to a
 // backward error of at most 1e-12.
 void expectAccurateSolves(EqnSolverSparseLDL& solver, const kkt::LowerCcs& a) {
@@ -73,9 +80,7 @@ TEST_P(KktMatrix, FactorsWithTheExpectedInertiaAndSolvesAccurately) {
     kkt::LowerCcs a = kkt::readLowerTriangle(dorvtest::sharedDataDir() + "/kkt/" + name + ".mtx");
 
     EqnSolverSparseLDL solver;
-    solver.init(a.n, a.n, a.pr.data(), a.ir.data(), a.jc.data(), a.nnz());
-    solver.symfactor();
-    solver.factor();
+    factorFresh(solver, a);
     ASSERT_EQ(solver.getsolverState(), IEqnSolver::numericFactored);
     std::int64_t rank = 0, neg = 0;
     solver.rank(rank);
@@ -123,9 +128,7 @@ TEST(KktMatrixFactors, AreTheSameEveryTime) {
         double firstFlops = -1;
         for (int run = 0; run < 2; ++run) {
             EqnSolverSparseLDL solver;
-            solver.init(a.n, a.n, a.pr.data(), a.ir.data(), a.jc.data(), a.nnz());
-            solver.symfactor();
-            solver.factor();
+            factorFresh(solver, a);
             ASSERT_EQ(solver.getsolverState(), IEqnSolver::numericFactored);
             std::int64_t rank = 0, nnzL = 0;
             double flops = 0;
