@@ -4,12 +4,14 @@
 #include <exception>
 
 #include "dorvhost/host.h"
+#include "dual_refinement.h"
 #include "hxexception.h"
 #include "iterate.h"
 #include "newton.h"
 #include "polish.h"
 #include "scaling.h"
 #include "solver.h"
+#include "unscaled_residuals.h"
 
 namespace dorvqp {
 namespace {
@@ -82,7 +84,7 @@ constexpr Variant repeatRun{false, 10.0};
 class InteriorPoint {
 public:
     InteriorPoint(const Problem& problem, const Settings& settings)
-        : settings_(settings),
+        : original_(problem), settings_(settings),
           scaling_(equilibrate(problem, settings.ruizIterations)),
           model_(applyScaling(problem, scaling_)),
           newton_(model_) {}
@@ -103,6 +105,17 @@ private:
     bool nearlyConverged(const Measures& m) const {
         return relativeGap(m) <= 1e-6 && m.primalResidual <= 1e-5 && m.dualResidual <= 1e-5;
     }
+    // Residuals that pass in the scaled problem, summed in double, are
+    // measured again on the original problem in long double: with
+    // multipliers near 1e8 the rounding of the double sums can hide a
+    // residual several times the tolerance.
+    Measures confirmed(Measures m, const Iterate& it) const {
+        if (m.primalResidual > settings_.tolerance || m.dualResidual > settings_.tolerance) return m;
+        const UnscaledResiduals u = unscaledResiduals(original_, model_, scaling_, it);
+        m.primalResidual = u.primal;
+        m.dualResidual = u.dual;
+        return m;
+    }
     // How many times too large the worst of the three termination measures is.
     double distanceToTermination(const Measures& m) const {
         return std::max({m.primalResidual / settings_.tolerance, m.dualResidual / settings_.tolerance,
@@ -116,6 +129,7 @@ private:
     double centralityCorrections(double target, double alpha);
     void log(int iteration, const Measures& m, double stepLength) const;
 
+    const Problem& original_;
     Settings settings_;
     Variant variant_ = firstRun;
     Scaling scaling_;
@@ -231,16 +245,17 @@ Result InteriorPoint::run(Clock::time_point start, const Variant& variant) {
     Measures bestMeasures;  // unknown until an iterate is measured
     bestMeasures.primalObjective = bestMeasures.primalResidual = bestMeasures.dualResidual = bestMeasures.gap = NAN;
     double bestMerit = HUGE_VAL, progressMerit = HUGE_VAL, progressInfeasibility = HUGE_VAL;
-    int sinceImprovement = 0, polishAttempts = 0;
+    int sinceImprovement = 0, polishAttempts = 0, refineAttempts = 0;
     for (int iteration = 0;; ++iteration) {
         Residuals res = computeResiduals(model_, it_);
-        Measures m = computeMeasures(model_, scaling_, it_, res);
+        Measures m = confirmed(computeMeasures(model_, scaling_, it_, res), it_);
         log(iteration, m, stepLength);
         result.iterations = iteration;
         if (!converged(m) && nearlyConverged(m)) {
             Iterate polished;
             auto accept = [&](const char* what) {
-                const Measures pm = computeMeasures(model_, scaling_, polished, computeResiduals(model_, polished));
+                const Measures pm =
+                    confirmed(computeMeasures(model_, scaling_, polished, computeResiduals(model_, polished)), polished);
                 if (!converged(pm)) return false;
                 it_ = polished;
                 m = pm;
@@ -256,7 +271,14 @@ Result InteriorPoint::run(Clock::time_point start, const Variant& variant) {
             }
             if (!done) {
                 settleBoundMultipliers(model_, it_, polished);
-                accept("bound multipliers settled");
+                done = accept("bound multipliers settled");
+            }
+            // The multipliers' correction also costs a factorisation.
+            if (!done && refineAttempts < maxPolishAttempts) {
+                ++refineAttempts;
+                const UnscaledResiduals u = unscaledResiduals(original_, model_, scaling_, it_);
+                if (refineMultipliers(model_, newton_, scaling_, u.dualResidual, it_, polished))
+                    accept("multipliers refined");
             }
         }
         // Progress is halving the distance to termination or the larger
@@ -323,7 +345,7 @@ Result InteriorPoint::run(Clock::time_point start, const Variant& variant) {
     if (result.status != Status::optimal) {
         it_ = best;
     } else {
-        bestMeasures = computeMeasures(model_, scaling_, it_, computeResiduals(model_, it_));
+        bestMeasures = confirmed(computeMeasures(model_, scaling_, it_, computeResiduals(model_, it_)), it_);
     }
     result.objective = bestMeasures.primalObjective;
     result.primalResidual = bestMeasures.primalResidual;

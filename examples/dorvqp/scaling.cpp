@@ -11,6 +11,10 @@ namespace {
 constexpr double minFactor = 1e-4;
 constexpr double maxFactor = 1e4;
 
+// The nearest power of two: scaling by it is exact, so the scaled problem is
+// the original one and its residuals are the original ones, scaled.
+double powerOfTwo(double v) { return std::exp2(std::round(std::log2(v))); }
+
 double balance(double norm) {
     if (norm < 1e-12) return 1.0;
     return std::clamp(1.0 / std::sqrt(norm), minFactor, maxFactor);
@@ -47,6 +51,8 @@ Scaling equilibrate(const Problem& p, int iterations) {
         for (std::int64_t j = 0; j < p.n; ++j) s.D[j] *= balance(colNorm[j]);
         for (std::int64_t i = 0; i < p.m; ++i) s.E[i] *= balance(rowNorm[i]);
     }
+    for (double& d : s.D) d = powerOfTwo(d);
+    for (double& e : s.E) e = powerOfTwo(e);
     // Cost scaling: bring the larger of the mean column norm of the scaled P and
     // the largest scaled linear cost to about 1.
     std::vector<double> pNorm(p.n, 0.0);
@@ -63,7 +69,7 @@ Scaling equilibrate(const Problem& p, int iterations) {
     }
     if (p.n > 0) meanP /= static_cast<double>(p.n);
     const double costNorm = std::max(meanP, maxQ);
-    s.c = costNorm < 1e-12 ? 1.0 : std::clamp(1.0 / costNorm, minFactor, maxFactor);
+    s.c = costNorm < 1e-12 ? 1.0 : powerOfTwo(std::clamp(1.0 / costNorm, minFactor, maxFactor));
     return s;
 }
 
