@@ -116,6 +116,10 @@ private:
         m.dualResidual = u.dual;
         return m;
     }
+    // The measures of an iterate, confirmed on the original problem when they pass.
+    Measures measure(const Iterate& it) {
+        return confirmed(computeMeasures(model_, scaling_, it, computeResiduals(model_, it)), it);
+    }
     // How many times too large the worst of the three termination measures is.
     double distanceToTermination(const Measures& m) const {
         return std::max({m.primalResidual / settings_.tolerance, m.dualResidual / settings_.tolerance,
@@ -254,8 +258,7 @@ Result InteriorPoint::run(Clock::time_point start, const Variant& variant) {
         if (!converged(m) && nearlyConverged(m)) {
             Iterate polished;
             auto accept = [&](const char* what) {
-                const Measures pm =
-                    confirmed(computeMeasures(model_, scaling_, polished, computeResiduals(model_, polished)), polished);
+                const Measures pm = measure(polished);
                 if (!converged(pm)) return false;
                 it_ = polished;
                 m = pm;
@@ -345,7 +348,7 @@ Result InteriorPoint::run(Clock::time_point start, const Variant& variant) {
     if (result.status != Status::optimal) {
         it_ = best;
     } else {
-        bestMeasures = confirmed(computeMeasures(model_, scaling_, it_, computeResiduals(model_, it_)), it_);
+        bestMeasures = measure(it_);
     }
     result.objective = bestMeasures.primalObjective;
     result.primalResidual = bestMeasures.primalResidual;
