@@ -20,17 +20,22 @@ double balance(double norm) {
     return std::clamp(1.0 / std::sqrt(norm), minFactor, maxFactor);
 }
 
-// Infinity norms of the KKT columns: variables (P both triangles, A) and rows of A.
-void kktColumnNorms(const Problem& p, const Scaling& s, std::vector<double>& colNorm,
-                    std::vector<double>& rowNorm) {
+// Infinity norms of the columns of the scaled P (both triangles, without c).
+void scaledPColumnNorms(const Problem& p, const Scaling& s, std::vector<double>& colNorm) {
     colNorm.assign(p.n, 0.0);
-    rowNorm.assign(p.m, 0.0);
     for (std::size_t k = 0; k < p.P.value.size(); ++k) {
         const auto i = p.P.row[k], j = p.P.col[k];
         const double v = std::fabs(p.P.value[k] * s.D[i] * s.D[j]);
         colNorm[j] = std::max(colNorm[j], v);
         colNorm[i] = std::max(colNorm[i], v);
     }
+}
+
+// Infinity norms of the KKT columns: variables (P both triangles, A) and rows of A.
+void kktColumnNorms(const Problem& p, const Scaling& s, std::vector<double>& colNorm,
+                    std::vector<double>& rowNorm) {
+    scaledPColumnNorms(p, s, colNorm);
+    rowNorm.assign(p.m, 0.0);
     for (std::size_t k = 0; k < p.A.value.size(); ++k) {
         const auto i = p.A.row[k], j = p.A.col[k];
         const double v = std::fabs(p.A.value[k] * s.E[i] * s.D[j]);
@@ -55,13 +60,8 @@ Scaling equilibrate(const Problem& p, int iterations) {
     for (double& e : s.E) e = powerOfTwo(e);
     // Cost scaling: bring the larger of the mean column norm of the scaled P and
     // the largest scaled linear cost to about 1.
-    std::vector<double> pNorm(p.n, 0.0);
-    for (std::size_t k = 0; k < p.P.value.size(); ++k) {
-        const auto i = p.P.row[k], j = p.P.col[k];
-        const double v = std::fabs(p.P.value[k] * s.D[i] * s.D[j]);
-        pNorm[j] = std::max(pNorm[j], v);
-        pNorm[i] = std::max(pNorm[i], v);
-    }
+    std::vector<double> pNorm;
+    scaledPColumnNorms(p, s, pNorm);
     double meanP = 0.0, maxQ = 0.0;
     for (std::int64_t j = 0; j < p.n; ++j) {
         meanP += pNorm[j];
