@@ -115,7 +115,7 @@ void OPTMatrix<T>::takeSizeFrom(const OPTMatrix& source) {
     }
     hxSetArrayScope(array, 0);
 
-    releaseForNewArray();
+    releaseArray();
     if (cell) useCount = cell.release();
     numRows = source.numRows;
     numCols = source.numCols;
@@ -125,10 +125,10 @@ void OPTMatrix<T>::takeSizeFrom(const OPTMatrix& source) {
 }
 
 template <typename T>
-void OPTMatrix<T>::releaseForNewArray() {
+void OPTMatrix<T>::releaseArray() {
     if (pooled) {
         // Give the pool entry back; the entry keeps its array and its cell.
-        if (*useCount) --*useCount;
+        decrementUseCount();
         useCount = nullptr;
         pooled = false;
     } else if (!wrapped) {
@@ -149,4 +149,4 @@ template void OPTMatrix<double>::copyDenseFrom(const OPTMatrix<double>&);
 template void OPTMatrix<double>::copySparseFrom(const OPTMatrix<double>&);
 template void OPTMatrix<double>::reserveSparseEntries(std::uint64_t);
 template void OPTMatrix<double>::takeSizeFrom(const OPTMatrix<double>&);
-template void OPTMatrix<double>::releaseForNewArray();
+template void OPTMatrix<double>::releaseArray();
