@@ -47,6 +47,12 @@ double backwardError(const LowerTriangle& lower, const double* values, double no
 // ||A||_inf of that symmetric A.
 double normInf(const LowerTriangle& lower, const double* values);
 
+// Entries in factors as INFOG(20) and INFOG(29) give them: past 2^31 negated,
+// in millions.
+inline std::int64_t factorEntries(int infogSlot) {
+    return infogSlot >= 0 ? infogSlot : -static_cast<std::int64_t>(infogSlot) * 1000000;
+}
+
 // One MUMPS instance: initialised on construction, freed on destruction.
 class MumpsInstance {
 public:

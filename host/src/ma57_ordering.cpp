@@ -28,7 +28,7 @@ constexpr double kFlopsPerNode = 30000.0;
 constexpr double kFlopsPerFactorEntry = 100.0;
 
 double treeCost(double flops, int nodes, int factorEntriesSlot) {
-    double entries = factorEntriesSlot >= 0 ? factorEntriesSlot : -1.0e6 * factorEntriesSlot;
+    const double entries = static_cast<double>(factorEntries(factorEntriesSlot));
     return flops + kFlopsPerNode * nodes + kFlopsPerFactorEntry * entries;
 }
 
