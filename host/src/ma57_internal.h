@@ -4,6 +4,7 @@
 
 #include <dmumps_c.h>
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -51,6 +52,10 @@ double normInf(const LowerTriangle& lower, const double* values);
 // in millions.
 inline std::int64_t factorEntries(int infogSlot) {
     return infogSlot >= 0 ? infogSlot : -static_cast<std::int64_t>(infogSlot) * 1000000;
+}
+
+inline double secondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 // One MUMPS instance: initialised on construction, freed on destruction.
