@@ -81,26 +81,15 @@ struct Model {
     Factor& factorOf(int i) { return factors[solver[i]->getFactor()]; }
 };
 
-// Runs `call`, which must be refused by the check with this text.
+// Runs `call`, which must be refused by one of the library's checks: the one
+// with this text, or any when `text` is null.
 template <class Call>
-void expectRefused(Call call, const char* text) {
+void expectRefused(Call call, const char* text = nullptr) {
     try {
         call();
     } catch (const dorvhost::HostError& error) {
-        if (error.identifier() != "dorv:dorvQelError:unhandledError" || error.text() != text)
+        if (error.identifier() != "dorv:dorvQelError:unhandledError" || (text && error.text() != text))
             DORV_FINDING();
-        return;
-    }
-    DORV_FINDING();
-}
-
-// Runs `call`, which must be refused by one of the library's checks.
-template <class Call>
-void expectLibraryError(Call call) {
-    try {
-        call();
-    } catch (const dorvhost::HostError& error) {
-        if (error.identifier() != "dorv:dorvQelError:unhandledError") DORV_FINDING();
         return;
     }
     DORV_FINDING();
@@ -205,7 +194,7 @@ void step(FuzzedDataProvider& in, Model& m, Matrix& a) {
             }
             if (!m.described[i]) {
                 // A state set by hand over no matrix: there is no pattern to analyse.
-                expectLibraryError([&] { s.symfactor(); });
+                expectRefused([&] { s.symfactor(); });
                 break;
             }
             s.symfactor();

@@ -29,12 +29,6 @@ void clearFactorStatistics(MA57_RealLDLFactor& f) {
     f.INFO(25) = 0;
     f.RINFO(4) = 0.0;
 }
-
-// INFOG(29) counts entries in the factors; past 2^31 it is given negated, in
-// millions.
-std::int64_t factorEntries(int infog29) {
-    return infog29 >= 0 ? infog29 : static_cast<std::int64_t>(-infog29) * 1000000;
-}
 }  // namespace
 
 // The factor object's memory (the object, the kept pattern, the factors, the
@@ -102,7 +96,7 @@ void MA57_RealLDLFactor::numericFactorization(const double* values) {
     }
     ma57::MumpsInstance& mumps = *s.analysis.mumps;
     s.normA = -1.0;   // computed by the first solve that needs it
-    INFO(14) = factorEntries(mumps.infog(29));
+    INFO(14) = ma57::factorEntries(mumps.infog(29));
     INFO(24) = mumps.infog(12);
     INFO(25) = static_cast<std::int64_t>(s.lower.n) - mumps.infog(28);
     RINFO(4) = mumps.rinfog(3);

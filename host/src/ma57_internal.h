@@ -4,6 +4,7 @@
 
 #include <dmumps_c.h>
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -46,6 +47,16 @@ double backwardError(const LowerTriangle& lower, const double* values, double no
                      const double* x, const double* b, std::vector<double>& r);
 // ||A||_inf of that symmetric A.
 double normInf(const LowerTriangle& lower, const double* values);
+
+// Entries in factors as INFOG(20) and INFOG(29) give them: past 2^31 negated,
+// in millions.
+inline std::int64_t factorEntries(int infogSlot) {
+    return infogSlot >= 0 ? infogSlot : -static_cast<std::int64_t>(infogSlot) * 1000000;
+}
+
+inline double secondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
 
 // One MUMPS instance: initialised on construction, freed on destruction.
 class MumpsInstance {

@@ -28,7 +28,7 @@ constexpr double kFlopsPerNode = 30000.0;
 constexpr double kFlopsPerFactorEntry = 100.0;
 
 double treeCost(double flops, int nodes, int factorEntriesSlot) {
-    double entries = factorEntriesSlot >= 0 ? factorEntriesSlot : -1.0e6 * factorEntriesSlot;
+    const double entries = static_cast<double>(factorEntries(factorEntriesSlot));
     return flops + kFlopsPerNode * nodes + kFlopsPerFactorEntry * entries;
 }
 
@@ -137,8 +137,7 @@ std::vector<Analysis> analyseCandidates(const LowerTriangle& lower, const double
         mumps.icntl(7) = static_cast<int>(candidate.ordering);
         if (candidate.viaMetis) mumps.id().perm_in = trial.permutation.data();
         int status = mumps.run(kJobAnalyse);
-        trial.seconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        trial.seconds = secondsSince(start);
         if (status < 0) {
             lastError = status;
             continue;

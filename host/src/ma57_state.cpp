@@ -30,10 +30,6 @@ bool needsMoreWorkspace(int infog1) {
            infog1 == -17 || infog1 == -19 || infog1 == -20;
 }
 
-double secondsSince(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
 template <typename T>
 T* column(T* base, std::size_t n, std::int64_t c) {
     return base + static_cast<std::size_t>(c) * n;
@@ -52,7 +48,7 @@ int MA57_RealLDLFactor::Impl::factorWithRetries(ma57::Analysis& with, double piv
         mumps.icntl(14) = with.workspacePercent;
         auto start = std::chrono::steady_clock::now();
         status = dorvhost::detail::workspaceFault(mumps.run(kJobFactor));
-        lastSeconds = secondsSince(start);
+        lastSeconds = ma57::secondsSince(start);
         if (!needsMoreWorkspace(status)) return status;
         with.workspacePercent *= 2;
     }
@@ -97,7 +93,7 @@ int MA57_RealLDLFactor::Impl::analyseAndFactor(double pivotThreshold) {
     // is paid once, not at every factorisation.
     lastSeconds = keptSeconds;
     lastAttempts = keptAttempts;
-    comparisonSeconds = secondsSince(start) - keptSeconds;
+    comparisonSeconds = ma57::secondsSince(start) - keptSeconds;
     return keptStatus;
 }
 

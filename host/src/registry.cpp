@@ -27,6 +27,14 @@ void detachFromScope(HostArray* a) {
         a->scope = nullptr;
     }
 }
+
+// Outside every scope an array is the caller's to destroy.
+void attachToInnermostScope(HostArray* a) {
+    if (innermostScope) {
+        a->scope = innermostScope;
+        innermostScope->arrays.insert(a);
+    }
+}
 }  // namespace
 
 HostScope::HostScope() : state_(new State) {
@@ -77,10 +85,7 @@ void countAllocation() {
 void noteArrayCreated(HostArray* a) {
     ++totals.arraysCreated;
     ++totals.arraysLive;
-    if (innermostScope) {
-        a->scope = innermostScope;
-        innermostScope->arrays.insert(a);
-    }
+    attachToInnermostScope(a);
 }
 
 void noteArrayDestroyed(HostArray* a) {
@@ -107,8 +112,5 @@ using dorvhost::asHost;
 void hxSetArrayScope(hxArray* a, int scope) {
     dorvhost::HostArray* h = asHost(a);
     dorvhost::detachFromScope(h);
-    if (scope != 0 && dorvhost::innermostScope) {
-        h->scope = dorvhost::innermostScope;
-        dorvhost::innermostScope->arrays.insert(h);
-    }
+    if (scope != 0) dorvhost::attachToInnermostScope(h);
 }

@@ -125,7 +125,9 @@ private:
     // Size-changing assignment into an empty target: it ends up owning a new
     // array shaped like the source.
     void takeSizeFrom(const OPTMatrix& source);
-    void releaseForNewArray();
+    // Gives up the array: a pool entry goes back to the pool, an own or
+    // adopted array is destroyed, a caller's wrapped array is left alone.
+    void releaseArray();
     const T& elementAt(std::uint64_t row, std::uint64_t col) const;
 
     std::uint64_t numRows;

@@ -8,6 +8,7 @@
 #include "dorvutil/matrix.h"
 #include "hxarray.h"
 #include "matrix/matrix_errors.h"
+#include "sparse/sparse_storage.h"
 
 template <typename T>
 OPTMatrix<T>& OPTMatrix<T>::operator=(const OPTMatrix& source) {
@@ -89,14 +90,8 @@ template <typename T>
 void OPTMatrix<T>::reserveSparseEntries(std::uint64_t entries) {
     if (entries <= hxGetNzmax(hostArray)) return;
     // The array keeps its identity; its blocks move, so realValues follows.
-    auto* pr = static_cast<T*>(hxRealloc(hxGetPr(hostArray), entries * sizeof(T)));
-    hxSetPr(hostArray, pr);
-    realValues = pr;
-    if (double* pi = hxGetPi(hostArray))
-        hxSetPi(hostArray, static_cast<double*>(hxRealloc(pi, entries * sizeof(double))));
-    hxSetIr_730(hostArray, static_cast<std::int64_t*>(
-                               hxRealloc(hxGetIr(hostArray), entries * sizeof(std::int64_t))));
-    hxSetNzmax(hostArray, entries);
+    dorv::growSparseStorage(hostArray, entries);
+    realValues = hxGetPr(hostArray);
 }
 
 template <typename T>
@@ -115,7 +110,7 @@ void OPTMatrix<T>::takeSizeFrom(const OPTMatrix& source) {
     }
     hxSetArrayScope(array, 0);
 
-    releaseForNewArray();
+    releaseArray();
     if (cell) useCount = cell.release();
     numRows = source.numRows;
     numCols = source.numCols;
@@ -125,10 +120,10 @@ void OPTMatrix<T>::takeSizeFrom(const OPTMatrix& source) {
 }
 
 template <typename T>
-void OPTMatrix<T>::releaseForNewArray() {
+void OPTMatrix<T>::releaseArray() {
     if (pooled) {
         // Give the pool entry back; the entry keeps its array and its cell.
-        if (*useCount) --*useCount;
+        decrementUseCount();
         useCount = nullptr;
         pooled = false;
     } else if (!wrapped) {
@@ -149,4 +144,4 @@ template void OPTMatrix<double>::copyDenseFrom(const OPTMatrix<double>&);
 template void OPTMatrix<double>::copySparseFrom(const OPTMatrix<double>&);
 template void OPTMatrix<double>::reserveSparseEntries(std::uint64_t);
 template void OPTMatrix<double>::takeSizeFrom(const OPTMatrix<double>&);
-template void OPTMatrix<double>::releaseForNewArray();
+template void OPTMatrix<double>::releaseArray();

@@ -136,20 +136,8 @@ OPTMatrix<T>::OPTMatrix(const OPTMatrix& source)
 
 template <typename T>
 OPTMatrix<T>::~OPTMatrix() {
-    if (pooled) {
-        if (useCount && *useCount) --*useCount;
-        return;
-    }
-    delete useCount;
-    if (!wrapped) {
-        hxDestroyArray(hostArray);
-    } else if (origin == Adopted && hostArray) {
-        numRows = numCols = 0;
-        hxSetM_730(hostArray, 0);
-        hxSetN_730(hostArray, 0);
-        realValues = nullptr;
-        hxDestroyArray(hostArray);
-    }
+    if (!pooled) delete useCount;   // a pool entry's cell stays with the entry
+    releaseArray();
 }
 
 template <typename T>

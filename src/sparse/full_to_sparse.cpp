@@ -7,6 +7,7 @@
 #include "dorvutil/sparse.h"
 #include "hxarray.h"
 #include "sparse/array_guard.h"
+#include "sparse/sparse_storage.h"
 
 namespace {
 
@@ -24,11 +25,7 @@ void grow(hxArray* result, double total, double& fillFactor, hxSize& capacity) {
     hxSize next = static_cast<hxSize>(std::ceil(total * fillFactor));
     if (next <= capacity) next = capacity + 1;
     capacity = next;
-    hxSetNzmax(result, capacity);
-    hxSetPr(result, static_cast<double*>(hxRealloc(hxGetPr(result), capacity * sizeof(double))));
-    if (hxGetPi(result))
-        hxSetPi(result, static_cast<double*>(hxRealloc(hxGetPi(result), capacity * sizeof(double))));
-    hxSetIr_730(result, static_cast<hxIndex*>(hxRealloc(hxGetIr(result), capacity * sizeof(hxIndex))));
+    dorv::growSparseStorage(result, capacity);
 }
 
 }  // namespace

@@ -87,13 +87,16 @@ void expectEnd(Reader& r, const char* p) {
     if (*p != '\0') fail(r.path, r.line, "unexpected text '" + std::string(p) + "'");
 }
 
-void readSizes(Reader& r, std::int64_t& rows, std::int64_t& cols) {
+// The size line: rows and columns, and with `entries` the entry count of a
+// coordinate file.
+void readSizes(Reader& r, std::int64_t& rows, std::int64_t& cols, std::int64_t* entries = nullptr) {
     if (!r.next()) fail(r.path, r.line, "missing size line");
     const char* p = r.text.c_str();
     rows = parseIndex(r, p, "row count");
     cols = parseIndex(r, p, "column count");
+    if (entries) *entries = parseIndex(r, p, "entry count");
     expectEnd(r, p);
-    if (rows < 0 || cols < 0) fail(r.path, r.line, "negative size");
+    if (rows < 0 || cols < 0 || (entries && *entries < 0)) fail(r.path, r.line, "negative size");
 }
 
 // Entries of a dense rows-by-cols array, refused (at the size line) beyond 2^28
@@ -112,13 +115,8 @@ std::size_t denseCount(const Reader& r, std::int64_t sizeLine, std::int64_t rows
 Coordinate readCoordinateBody(Reader& r, bool symmetric, bool toDense) {
     Coordinate m;
     m.symmetric = symmetric;
-    if (!r.next()) fail(r.path, r.line, "missing size line");
-    const char* p = r.text.c_str();
-    m.rows = parseIndex(r, p, "row count");
-    m.cols = parseIndex(r, p, "column count");
-    std::int64_t nnz = parseIndex(r, p, "entry count");
-    expectEnd(r, p);
-    if (m.rows < 0 || m.cols < 0 || nnz < 0) fail(r.path, r.line, "negative size");
+    std::int64_t nnz = 0;
+    readSizes(r, m.rows, m.cols, &nnz);
     if (symmetric && m.rows != m.cols) fail(r.path, r.line, "symmetric matrix is not square");
     if (toDense) denseCount(r, r.line, m.rows, m.cols);
     // The count is only a claim until the entries are read: reserve no more
