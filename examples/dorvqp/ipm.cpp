@@ -23,6 +23,9 @@ constexpr int maxPolishAttempts = 8;
 constexpr int maxCorrectors = 2;
 // Iterations without halving the distance to termination before giving up.
 constexpr int stallIterations = 30;
+// Residuals up to this many times the tolerance are measured again on the
+// original problem.
+constexpr double confirmationRange = 100.0;
 // How many times the tolerance a residual must exceed for an infeasibility
 // certificate to count.
 constexpr double certificateResidual = 1e3;
@@ -105,18 +108,21 @@ private:
     bool nearlyConverged(const Measures& m) const {
         return relativeGap(m) <= 1e-6 && m.primalResidual <= 1e-5 && m.dualResidual <= 1e-5;
     }
-    // Residuals that pass in the scaled problem, summed in double, are
-    // measured again on the original problem in long double: with
+    // Residuals near the tolerance in the scaled problem, summed in double,
+    // are measured again on the original problem in long double: with
     // multipliers near 1e8 the rounding of the double sums can hide a
-    // residual several times the tolerance.
+    // residual several times the tolerance, and as often show one that the
+    // original problem does not have (degenerate problems then stall at a
+    // floor of a few times the tolerance that is only the sums' rounding).
     Measures confirmed(Measures m, const Iterate& it) const {
-        if (m.primalResidual > settings_.tolerance || m.dualResidual > settings_.tolerance) return m;
+        const double near = confirmationRange * settings_.tolerance;
+        if (m.primalResidual > near || m.dualResidual > near) return m;
         const UnscaledResiduals u = unscaledResiduals(original_, model_, scaling_, it);
         m.primalResidual = u.primal;
         m.dualResidual = u.dual;
         return m;
     }
-    // The measures of an iterate, confirmed on the original problem when they pass.
+    // The measures of an iterate, confirmed on the original problem near the tolerance.
     Measures measure(const Iterate& it) {
         return confirmed(computeMeasures(model_, scaling_, it, computeResiduals(model_, it)), it);
     }

@@ -2,7 +2,10 @@
 // infeasible and unbounded ones, and the iteration and time limits.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -144,6 +147,37 @@ TEST(SolveShipped, HS21IsOptimalWithItsReferenceObjective) {
     EXPECT_NEAR(result.x[0], 2.0, 1e-6);
     EXPECT_NEAR(result.x[1], 0.0, 1e-6);
 }
+
+// The published objective of a problem of ../shared/data/qp, NaN when absent.
+double referenceObjective(const std::string& name) {
+    std::ifstream in(dorvtest::sharedDataDir() + "/qp/objectives.txt");
+    std::string line, key;
+    double value = NAN;
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        if (fields >> key >> value && key == name) return value;
+    }
+    return NAN;
+}
+
+// Degenerate problems whose multipliers grow to 1e8: near the end their dual
+// residual summed in double sits at a floor of a few times 1e-9 that the
+// original problem, summed exactly, does not have.
+class SolveDegenerate : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(SolveDegenerate, MeetsTheToleranceOnTheOriginalProblem) {
+    if (!dorvtest::haveSharedData()) GTEST_SKIP() << "../shared/data is not present";
+    const Problem p = dorvqp::readProblem(dorvtest::sharedDataDir() + "/qp/" + GetParam());
+    const dorvqp::Result result = dorvqp::solve(p, dorvqp::Settings{});
+    EXPECT_STREQ(dorvqp::statusName(result.status), "optimal");
+    EXPECT_LE(result.primalResidual, 1e-9);
+    EXPECT_LE(result.dualResidual, 1e-9);
+    const double reference = referenceObjective(GetParam());
+    ASSERT_TRUE(std::isfinite(reference));
+    EXPECT_LE(std::fabs(result.objective - reference), 1e-6 * std::max(1.0, std::fabs(reference)));
+}
+
+INSTANTIATE_TEST_SUITE_P(SharedData, SolveDegenerate, ::testing::Values("QPCBOEI2", "QSCRS8", "QSTANDAT"));
 
 TEST(SolveLimits, IterationCapAndTimeLimitEndWithTheirStatus) {
     const Problem p = dorvqp::readProblem(dorvtest::projectDataDir() + "/qp/HS76");
