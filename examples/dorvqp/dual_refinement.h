@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "iterate.h"
+#include "kkt.h"
 #include "newton.h"
 #include "qp_model.h"
 #include "scaling.h"
@@ -21,5 +22,14 @@ namespace dorvqp {
 // False when the factorisation fails.
 bool refineMultipliers(QpModel& model, NewtonSystem& newton, const Scaling& scaling,
                        const std::vector<double>& dualResidual, const Iterate& it, Iterate& refined);
+
+// Fills `shrunk` from `it` with multipliers moved, A'w unchanged, toward the
+// least-norm ones of the equality rows and active sides, as far as their
+// signs allow (a few rounds; sides that reach zero leave at zero). The dual
+// optimal set of a degenerate problem is unbounded and the iterations drift
+// to multipliers near 1e8, whose rounding alone leaves a dual residual of
+// 1e-8; what is left after the shrink is small enough for refineMultipliers
+// to correct. False when the factorisation fails.
+bool shrinkMultipliers(QpModel& model, KktSystem& kkt, const Iterate& it, Iterate& shrunk);
 
 }  // namespace dorvqp

@@ -20,6 +20,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr double stepToBoundary = 0.995;
 constexpr int maxPolishAttempts = 8;
+constexpr int maxShrinkAttempts = 3;
 constexpr int maxCorrectors = 2;
 // Iterations without halving the distance to termination before giving up.
 constexpr int stallIterations = 30;
@@ -255,7 +256,7 @@ Result InteriorPoint::run(Clock::time_point start, const Variant& variant) {
     Measures bestMeasures;  // unknown until an iterate is measured
     bestMeasures.primalObjective = bestMeasures.primalResidual = bestMeasures.dualResidual = bestMeasures.gap = NAN;
     double bestMerit = HUGE_VAL, progressMerit = HUGE_VAL, progressInfeasibility = HUGE_VAL;
-    int sinceImprovement = 0, polishAttempts = 0, refineAttempts = 0;
+    int sinceImprovement = 0, polishAttempts = 0, refineAttempts = 0, shrinkAttempts = 0;
     for (int iteration = 0;; ++iteration) {
         Residuals res = computeResiduals(model_, it_);
         Measures m = confirmed(computeMeasures(model_, scaling_, it_, res), it_);
@@ -287,7 +288,23 @@ Result InteriorPoint::run(Clock::time_point start, const Variant& variant) {
                 ++refineAttempts;
                 const UnscaledResiduals u = unscaledResiduals(original_, model_, scaling_, it_);
                 if (refineMultipliers(model_, newton_, scaling_, u.dualResidual, it_, polished))
-                    accept("multipliers refined");
+                    done = accept("multipliers refined");
+            }
+            // Last, multipliers drawn in from a drift along the unbounded
+            // dual optimal set, then corrected: a few factorisations each.
+            if (!done && shrinkAttempts < maxShrinkAttempts) {
+                ++shrinkAttempts;
+                const auto regularisation = newton_.kkt().regularisation();
+                Iterate shrunk;
+                if (shrinkMultipliers(model_, newton_.kkt(), it_, shrunk)) {
+                    polished = shrunk;
+                    if (!accept("multipliers shrunk")) {
+                        const UnscaledResiduals u = unscaledResiduals(original_, model_, scaling_, shrunk);
+                        if (refineMultipliers(model_, newton_, scaling_, u.dualResidual, shrunk, polished))
+                            accept("shrunk multipliers refined");
+                    }
+                }
+                newton_.kkt().restoreRegularisation(regularisation);
             }
         }
         // Progress is halving the distance to termination or the larger

@@ -20,6 +20,15 @@ double unscaledDualNorm(const std::vector<double>& v, const Scaling& scaling) {
 
 }  // namespace
 
+std::int64_t activeSide(const RowInfo& info, const Iterate& it) {
+    std::int64_t active = -1;
+    for (int t = 0; t < info.gCount; ++t) {
+        const std::int64_t k = info.gFirst + t;
+        if (it.z[k] > it.s[k] && (active < 0 || it.z[k] / it.s[k] > it.z[active] / it.s[active])) active = k;
+    }
+    return active;
+}
+
 Residuals computeResiduals(QpModel& model, const Iterate& it) {
     Residuals r;
     model.multiplyP(it.x, r.px);

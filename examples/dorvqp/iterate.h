@@ -32,6 +32,10 @@ struct Measures {
     double mu = 0.0;              // s'z / mG (scaled)
 };
 
+// The side of row `info` that the iterate holds active (its multiplier
+// above its slack, the largest ratio of the two), or -1.
+std::int64_t activeSide(const RowInfo& info, const Iterate& it);
+
 Residuals computeResiduals(QpModel& model, const Iterate& it);
 Measures computeMeasures(const QpModel& model, const Scaling& scaling, const Iterate& it,
                          const Residuals& res);

@@ -60,6 +60,9 @@ void KktSystem::assemblePattern(const QpModel& model) {
         pr_.push_back(0.0);
     }
     jc_[size_] = static_cast<std::int64_t>(ir_.size());
+    isP_.assign(pr_.size(), 0);
+    for (std::int64_t j = 0; j < n_; ++j)
+        for (std::int64_t k = jc_[j]; k < jc_[j + 1]; ++k) isP_[k] = ir_[k] < n_ && ir_[k] != j;
     trueDiag_.assign(size_, 0.0);
     regDiag_.assign(size_, 0.0);
 }
@@ -69,8 +72,9 @@ void KktSystem::resetRegularisation() {
     dualReg_ = minDualReg;
 }
 
-bool KktSystem::factor(const std::vector<double>& xDiag, const std::vector<double>& cDiag) {
-    for (std::int64_t j = 0; j < n_; ++j) trueDiag_[j] = pDiag_[j] + xDiag[j];
+bool KktSystem::factor(const std::vector<double>& xDiag, const std::vector<double>& cDiag, bool withoutP) {
+    withoutP_ = withoutP;
+    for (std::int64_t j = 0; j < n_; ++j) trueDiag_[j] = (withoutP ? 0.0 : pDiag_[j]) + xDiag[j];
     for (std::int64_t r = n_; r < size_; ++r) trueDiag_[r] = -cDiag[r - n_];
     // Start each factorisation a little below the last regularisation that
     // worked, so one hard iteration does not penalise the rest.
@@ -101,13 +105,13 @@ bool KktSystem::factorWith(double primalReg, double dualReg) {
     std::vector<double> rowMax(size_, 0.0);
     for (std::int64_t j = 0; j < size_; ++j)
         for (std::int64_t k = jc_[j]; k < jc_[j + 1]; ++k) {
-            const double v = std::fabs(pr_[k]);
+            const double v = std::fabs(entry(k));
             rowMax[j] = std::max(rowMax[j], v);
             rowMax[ir_[k]] = std::max(rowMax[ir_[k]], v);
         }
     for (std::int64_t j = 0; j < size_; ++j) colScale_[j] = rowMax[j] > 0.0 ? 1.0 / std::sqrt(rowMax[j]) : 1.0;
     for (std::int64_t j = 0; j < size_; ++j)
-        for (std::int64_t k = jc_[j]; k < jc_[j + 1]; ++k) factorValues_[k] = colScale_[ir_[k]] * pr_[k] * colScale_[j];
+        for (std::int64_t k = jc_[j]; k < jc_[j + 1]; ++k) factorValues_[k] = colScale_[ir_[k]] * entry(k) * colScale_[j];
     ++stats_.factorizations;
     solver_.factor();
     if (!solver_.factorSuccessful()) return false;
@@ -130,7 +134,7 @@ void KktSystem::multiply(const std::vector<double>& v, std::vector<double>& y) c
     for (std::int64_t j = 0; j < size_; ++j) {
         for (std::int64_t k = jc_[j]; k < jc_[j + 1]; ++k) {
             const std::int64_t i = ir_[k];
-            const double value = i == j ? trueDiag_[j] : pr_[k];
+            const double value = i == j ? trueDiag_[j] : entry(k);
             y[i] += value * v[j];
             if (i != j) y[j] += value * v[i];
         }

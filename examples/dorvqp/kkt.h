@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "dorvutil/eqnsolvers.h"
@@ -23,6 +24,10 @@ struct KktStatistics {
     int refinementSteps = 0;
 };
 
+// Large enough that a row decoupled or a variable pinned with it errs by
+// rounding only.
+constexpr double decouplingWeight = 1e14;
+
 class KktSystem {
 public:
     explicit KktSystem(const QpModel& model);
@@ -31,7 +36,9 @@ public:
     // xDiag (n entries, added to P's diagonal) and cDiag (mKkt entries, >= 0,
     // entered negated). Returns false when no regularisation gives a
     // factorisation of the right inertia.
-    bool factor(const std::vector<double>& xDiag, const std::vector<double>& cDiag);
+    // withoutP: the matrix [xDiag A'; A -cDiag] instead (the multipliers'
+    // own least-norm systems).
+    bool factor(const std::vector<double>& xDiag, const std::vector<double>& cDiag, bool withoutP = false);
     // Overwrites b (size() entries) with the solution of K v = b.
     void solve(std::vector<double>& b);
     // Whether a factorisation with null pivots (dependent rows) counts as
@@ -39,6 +46,10 @@ public:
     void acceptNullPivots(bool accept) { acceptNullPivots_ = accept; }
     // Forgets the regularisation that earlier factorisations needed.
     void resetRegularisation();
+    // The regularisation that the next factorisation starts from, to put
+    // back after factorisations that are side computations.
+    std::pair<double, double> regularisation() const { return {primalReg_, dualReg_}; }
+    void restoreRegularisation(const std::pair<double, double>& r) { primalReg_ = r.first, dualReg_ = r.second; }
     // r = b - K v with the unregularised diagonal; returns the largest |r_i|.
     double residual(const std::vector<double>& b, const std::vector<double>& v, std::vector<double>& r) const;
     const KktStatistics& statistics() const { return stats_; }
@@ -46,6 +57,8 @@ public:
 private:
     void assemblePattern(const QpModel& model);
     bool factorWith(double primalReg, double dualReg);
+    // Stored entry k of the matrix being factored.
+    double entry(std::int64_t k) const { return withoutP_ && isP_[k] ? 0.0 : pr_[k]; }
     // y = K v with the unregularised diagonal.
     void multiply(const std::vector<double>& v, std::vector<double>& y) const;
     void solveOnce(const std::vector<double>& b, std::vector<double>& x);
@@ -58,6 +71,8 @@ private:
     std::vector<double> colScale_;      // S
     std::vector<std::int64_t> diagPos_;
     std::vector<double> pDiag_;     // P's diagonal (0 where P stores none)
+    std::vector<char> isP_;         // entries of pr_ that hold P's off-diagonal
+    bool withoutP_ = false;
     std::vector<double> trueDiag_;  // the diagonal without regularisation
     std::vector<double> regDiag_;   // what the factorised matrix adds to it
     double primalReg_;

@@ -24,7 +24,8 @@ bool NewtonSystem::factor(const std::vector<double>& s, const std::vector<double
         double d = 0.0;
         for (int t = 0; t < info.gCount; ++t) d += zOverS_[info.gFirst + t];
         rowWeight_[i] = d;
-        if (info.kind == RowKind::General) cDiag_[info.kktIndex] = 1.0 / d;
+        // A row whose multipliers are all zero (shrunk to the boundary) is decoupled.
+        if (info.kind == RowKind::General) cDiag_[info.kktIndex] = d > 0.0 ? 1.0 / d : decouplingWeight;
         else if (info.kind == RowKind::Singleton) xDiag_[info.column] += info.coefficient * info.coefficient * d;
     }
     // Per variable, the bound side of largest weight z/s, when that weight is

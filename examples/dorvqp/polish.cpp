@@ -6,8 +6,6 @@
 namespace dorvqp {
 namespace {
 
-// Large enough that the decoupled or penalised rows err by rounding only.
-constexpr double huge = 1e14;
 constexpr int maxRounds = 6;
 constexpr int maxCorrections = 6;
 // A side the polished point violates by more than this share of the
@@ -15,16 +13,6 @@ constexpr int maxCorrections = 6;
 // the final test, as adding a side that is only nearly active can make the
 // system inconsistent.
 constexpr double violationShare = 0.1;
-
-// The side of row `info` that the iterate holds active (dual above slack), or -1.
-std::int64_t activeSide(const RowInfo& info, const Iterate& it) {
-    std::int64_t active = -1;
-    for (int t = 0; t < info.gCount; ++t) {
-        const std::int64_t k = info.gFirst + t;
-        if (it.z[k] > it.s[k] && (active < 0 || it.z[k] / it.s[k] > it.z[active] / it.s[active])) active = k;
-    }
-    return active;
-}
 
 // Multipliers of active bounds: whatever the dual residual leaves on their variable.
 void boundMultipliers(QpModel& model, const std::vector<std::int64_t>& active, const std::vector<double>& px,
@@ -76,16 +64,16 @@ bool solveActive(QpModel& model, KktSystem& kkt, const std::vector<std::int64_t>
             v[n + info.kktIndex] = it.y[info.eqIndex];
         } else if (info.kind == RowKind::General) {
             if (k < 0) {
-                cDiag[info.kktIndex] = huge;
+                cDiag[info.kktIndex] = decouplingWeight;
             } else {
                 rhs[n + info.kktIndex] = sign[k] * h[k];
                 v[n + info.kktIndex] = sign[k] * it.z[k];
             }
         } else if (info.kind == RowKind::Singleton && k >= 0) {
-            // huge * a * (a x_j - target) added to row j pins x_j to the bound.
+            // decouplingWeight * a * (a x_j - target) added to row j pins x_j to the bound.
             const double a = info.coefficient;
-            xDiag[info.column] += huge * a * a;
-            rhs[info.column] += huge * a * sign[k] * h[k];
+            xDiag[info.column] += decouplingWeight * a * a;
+            rhs[info.column] += decouplingWeight * a * sign[k] * h[k];
         }
     }
     if (!kkt.factor(xDiag, cDiag)) return false;

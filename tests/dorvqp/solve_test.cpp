@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "problem.h"
+#include "problem_builder.h"
 #include "solver.h"
 #include "testdata.h"
 
@@ -18,42 +19,8 @@ namespace {
 using dorvqp::Problem;
 using dorvqp::Status;
 
-constexpr double inf = 1e20;
-
-struct Entry {
-    std::int64_t row, col;
-    double value;
-};
-
-mmio::Coordinate coordinate(std::int64_t rows, std::int64_t cols, const std::vector<Entry>& entries,
-                            bool symmetric) {
-    mmio::Coordinate c;
-    c.rows = rows;
-    c.cols = cols;
-    c.symmetric = symmetric;
-    for (const Entry& e : entries) {
-        c.row.push_back(e.row);
-        c.col.push_back(e.col);
-        c.value.push_back(e.value);
-    }
-    return c;
-}
-
-Problem makeProblem(std::int64_t n, const std::vector<Entry>& P, const std::vector<Entry>& A,
-                    std::vector<double> q, std::vector<double> l, std::vector<double> u, double r = 0.0) {
-    Problem p;
-    p.name = "test";
-    p.n = n;
-    p.m = static_cast<std::int64_t>(l.size());
-    p.P = coordinate(n, n, P, true);
-    p.A = coordinate(p.m, n, A, false);
-    p.q = std::move(q);
-    p.l = std::move(l);
-    p.u = std::move(u);
-    p.r = r;
-    dorvqp::validateProblem(p);
-    return p;
-}
+using dorvqptest::inf;
+using dorvqptest::makeProblem;
 
 struct Case {
     const char* name;
@@ -160,9 +127,12 @@ double referenceObjective(const std::string& name) {
     return NAN;
 }
 
-// Degenerate problems whose multipliers grow to 1e8: near the end their dual
-// residual summed in double sits at a floor of a few times 1e-9 that the
-// original problem, summed exactly, does not have.
+// Degenerate problems whose multipliers grow to 1e8. On QPCBOEI2 the dual
+// residual summed in double sits at a floor of 2e-9 that the original
+// problem, summed exactly, does not have; on QBEACONF the multipliers' own
+// rounding leaves 6e-9 until they are shrunk along the unbounded dual optimal
+// set. (QSCRS8 and QSTANDAT pass as QPCBOEI2 does, but so close to 1e-9 that
+// another BLAS kernel's rounding can decide it: they are left to the suite.)
 class SolveDegenerate : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(SolveDegenerate, MeetsTheToleranceOnTheOriginalProblem) {
@@ -177,7 +147,7 @@ TEST_P(SolveDegenerate, MeetsTheToleranceOnTheOriginalProblem) {
     EXPECT_LE(std::fabs(result.objective - reference), 1e-6 * std::max(1.0, std::fabs(reference)));
 }
 
-INSTANTIATE_TEST_SUITE_P(SharedData, SolveDegenerate, ::testing::Values("QPCBOEI2", "QSCRS8", "QSTANDAT"));
+INSTANTIATE_TEST_SUITE_P(SharedData, SolveDegenerate, ::testing::Values("QBEACONF", "QPCBOEI2"));
 
 TEST(SolveLimits, IterationCapAndTimeLimitEndWithTheirStatus) {
     const Problem p = dorvqp::readProblem(dorvtest::projectDataDir() + "/qp/HS76");

@@ -1,0 +1,51 @@
+// The multipliers' shrink: on a problem whose dual optimal set is unbounded
+// (two copies of an equality and a parallel inequality), multipliers that
+// drifted to 1e6 come back to the least-norm ones with A'w unchanged, and the
+// inequality's multiplier stops at zero rather than turning negative.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "dual_refinement.h"
+#include "iterate.h"
+#include "kkt.h"
+#include "problem_builder.h"
+#include "qp_model.h"
+
+namespace {
+
+using dorvqptest::inf;
+using dorvqptest::makeProblem;
+
+TEST(ShrinkMultipliers, DriftedMultipliersReturnToTheLeastNormOnes) {
+    // min 1/2 (x1^2 + x2^2) s.t. x1 + x2 = 1 (twice), x1 + x2 <= 1: at x = (1/2, 1/2)
+    // stationarity asks only y1 + y2 + z = -1/2.
+    const dorvqp::Problem p = makeProblem(2, {{0, 0, 1}, {1, 1, 1}},
+                                          {{0, 0, 1}, {1, 0, 1}, {2, 0, 1}, {0, 1, 1}, {1, 1, 1}, {2, 1, 1}},
+                                          {0, 0}, {1, 1, -inf}, {1, 1, 1});
+    dorvqp::QpModel model(p);
+    ASSERT_EQ(model.mEq(), 2);
+    ASSERT_EQ(model.mG(), 1);
+    dorvqp::KktSystem kkt(model);
+    dorvqp::Iterate it;
+    it.x = {0.5, 0.5};
+    it.s = {1e-9};
+    it.z = {1e6};
+    it.y = {-0.25 - 0.5e6 + 3e5, -0.25 - 0.5e6 - 3e5};
+
+    dorvqp::Iterate shrunk;
+    ASSERT_TRUE(dorvqp::shrinkMultipliers(model, kkt, it, shrunk));
+    std::vector<double> before, after;
+    model.transposeProducts(it.y, it.z, before);
+    model.transposeProducts(shrunk.y, shrunk.z, after);
+    for (std::size_t j = 0; j < before.size(); ++j) EXPECT_NEAR(after[j], before[j], 1e-8) << j;
+    EXPECT_EQ(shrunk.z[0], 0.0);
+    EXPECT_NEAR(shrunk.y[0], -0.25, 1e-8);
+    EXPECT_NEAR(shrunk.y[1], -0.25, 1e-8);
+    EXPECT_EQ(shrunk.x, it.x);
+    EXPECT_EQ(shrunk.s, it.s);
+}
+
+}  // namespace
