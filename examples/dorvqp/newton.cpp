@@ -125,7 +125,8 @@ void NewtonSystem::solveReduced(const std::vector<double>& bx, const std::vector
             const std::int64_t k = info.gFirst + t;
             e += sign[k] * zOverS_[k] * bz[k];
         }
-        if (info.kind == RowKind::General) rhs_[n + info.kktIndex] = e / rowWeight_[i];
+        // (A decoupled row, all of its multipliers zero, has e = 0.)
+        if (info.kind == RowKind::General) rhs_[n + info.kktIndex] = rowWeight_[i] > 0.0 ? e / rowWeight_[i] : 0.0;
         else if (info.kind == RowKind::Singleton) rhs_[info.column] += info.coefficient * e;
     }
     kkt_.solve(rhs_);

@@ -1,7 +1,8 @@
 // The multipliers' shrink: on a problem whose dual optimal set is unbounded
 // (two copies of an equality and a parallel inequality), multipliers that
 // drifted to 1e6 come back to the least-norm ones with A'w unchanged, and the
-// inequality's multiplier stops at zero rather than turning negative.
+// inequality's multiplier stops at zero rather than turning negative; the
+// correction after it stays finite with that multiplier at zero.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,8 +12,10 @@
 #include "dual_refinement.h"
 #include "iterate.h"
 #include "kkt.h"
+#include "newton.h"
 #include "problem_builder.h"
 #include "qp_model.h"
+#include "scaling.h"
 
 namespace {
 
@@ -46,6 +49,18 @@ TEST(ShrinkMultipliers, DriftedMultipliersReturnToTheLeastNormOnes) {
     EXPECT_NEAR(shrunk.y[1], -0.25, 1e-8);
     EXPECT_EQ(shrunk.x, it.x);
     EXPECT_EQ(shrunk.s, it.s);
+
+    // The correction that follows factors the Newton system at the shrunk
+    // multipliers, where the inequality's row has no weight left.
+    dorvqp::NewtonSystem newton(model);
+    dorvqp::Scaling identity;
+    identity.D.assign(2, 1.0);
+    identity.E.assign(3, 1.0);
+    const std::vector<double> residual = {1e-9, -1e-9};
+    dorvqp::Iterate refined;
+    ASSERT_TRUE(dorvqp::refineMultipliers(model, newton, identity, residual, shrunk, refined));
+    for (double y : refined.y) EXPECT_TRUE(std::isfinite(y));
+    for (double z : refined.z) EXPECT_TRUE(std::isfinite(z));
 }
 
 }  // namespace
