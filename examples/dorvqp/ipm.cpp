@@ -28,8 +28,9 @@ constexpr int stallIterations = 30;
 // original problem.
 constexpr double confirmationRange = 100.0;
 // How many times the tolerance a residual must exceed for an infeasibility
-// certificate to count.
-constexpr double certificateResidual = 1e3;
+// certificate to count (at 1e3, QFORPLAN's repeat run claimed infeasibility
+// at a primal residual of 1.9e-6 under another BLAS kernel's rounding).
+constexpr double certificateResidual = 1e5;
 
 // Largest a in (0, 1] with v + a dv >= 0.
 double maxStep(const std::vector<double>& v, const std::vector<double>& dv) {
