@@ -51,7 +51,8 @@ bool solveActive(QpModel& model, KktSystem& kkt, const std::vector<std::int64_t>
     const auto& rows = model.rows();
     const auto& sign = model.gSign();
     const auto& h = model.h();
-    std::vector<double> xDiag(n, 0.0), cDiag(model.mKkt(), 0.0), rhs(kkt.size(), 0.0), v(kkt.size(), 0.0);
+    std::vector<double> xDiag(n, 0.0), cDiag(model.mKkt(), 0.0), rhs(kkt.size(), 0.0), v(kkt.size(), 0.0), gx;
+    model.multiplyG(it.x, gx);
     for (std::int64_t j = 0; j < n; ++j) {
         rhs[j] = -model.q()[j];
         v[j] = it.x[j];
@@ -64,7 +65,10 @@ bool solveActive(QpModel& model, KktSystem& kkt, const std::vector<std::int64_t>
             v[n + info.kktIndex] = it.y[info.eqIndex];
         } else if (info.kind == RowKind::General) {
             if (k < 0) {
+                // Decoupled around the iterate's activity: its unknown, which
+                // the polished point drops, stays near zero.
                 cDiag[info.kktIndex] = decouplingWeight;
+                rhs[n + info.kktIndex] = sign[info.gFirst] * gx[info.gFirst];
             } else {
                 rhs[n + info.kktIndex] = sign[k] * h[k];
                 v[n + info.kktIndex] = sign[k] * it.z[k];
