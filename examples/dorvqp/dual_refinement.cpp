@@ -38,9 +38,7 @@ bool shrinkMultipliers(QpModel& model, KktSystem& kkt, const Iterate& it, Iterat
     const std::int64_t n = model.n();
     const auto& rows = model.rows();
     const auto& sign = model.gSign();
-    std::vector<std::int64_t> active(rows.size(), -1);
-    for (std::size_t i = 0; i < rows.size(); ++i)
-        if (rows[i].kind != RowKind::Equality) active[i] = activeSide(rows[i], it);
+    std::vector<std::int64_t> active = activeSides(model, it);
     out = it;
     const double zero = zeroShare * largestMultiplier(it);
     for (int round = 0; round < maxShrinkRounds; ++round) {

@@ -273,6 +273,11 @@ Result InteriorPoint::run(Clock::time_point start, const Variant& variant) {
                 if (settings_.log) std::fprintf(settings_.log, "%s\n", what);
                 return true;
             };
+            // The multipliers' correction against the original problem's residual.
+            auto refined = [&](const Iterate& from, const char* what) {
+                const UnscaledResiduals u = unscaledResiduals(original_, model_, scaling_, from);
+                return refineMultipliers(model_, newton_, scaling_, u.dualResidual, from, polished) && accept(what);
+            };
             // The polish costs a factorisation, so a few attempts; settling
             // the bound multipliers costs products only, so every iterate.
             bool done = false;
@@ -287,9 +292,7 @@ Result InteriorPoint::run(Clock::time_point start, const Variant& variant) {
             // The multipliers' correction also costs a factorisation.
             if (!done && refineAttempts < maxPolishAttempts) {
                 ++refineAttempts;
-                const UnscaledResiduals u = unscaledResiduals(original_, model_, scaling_, it_);
-                if (refineMultipliers(model_, newton_, scaling_, u.dualResidual, it_, polished))
-                    done = accept("multipliers refined");
+                done = refined(it_, "multipliers refined");
             }
             // Last, multipliers drawn in from a drift along the unbounded
             // dual optimal set, then corrected: a few factorisations each.
@@ -299,11 +302,7 @@ Result InteriorPoint::run(Clock::time_point start, const Variant& variant) {
                 Iterate shrunk;
                 if (shrinkMultipliers(model_, newton_.kkt(), it_, shrunk)) {
                     polished = shrunk;
-                    if (!accept("multipliers shrunk")) {
-                        const UnscaledResiduals u = unscaledResiduals(original_, model_, scaling_, shrunk);
-                        if (refineMultipliers(model_, newton_, scaling_, u.dualResidual, shrunk, polished))
-                            accept("shrunk multipliers refined");
-                    }
+                    if (!accept("multipliers shrunk")) refined(shrunk, "shrunk multipliers refined");
                 }
                 newton_.kkt().restoreRegularisation(regularisation);
             }

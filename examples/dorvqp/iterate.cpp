@@ -29,6 +29,14 @@ std::int64_t activeSide(const RowInfo& info, const Iterate& it) {
     return active;
 }
 
+std::vector<std::int64_t> activeSides(const QpModel& model, const Iterate& it) {
+    const auto& rows = model.rows();
+    std::vector<std::int64_t> active(rows.size(), -1);
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        if (rows[i].kind != RowKind::Equality) active[i] = activeSide(rows[i], it);
+    return active;
+}
+
 Residuals computeResiduals(QpModel& model, const Iterate& it) {
     Residuals r;
     model.multiplyP(it.x, r.px);

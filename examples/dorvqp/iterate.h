@@ -35,6 +35,8 @@ struct Measures {
 // The side of row `info` that the iterate holds active (its multiplier
 // above its slack, the largest ratio of the two), or -1.
 std::int64_t activeSide(const RowInfo& info, const Iterate& it);
+// activeSide of every inequality row (-1 for the equalities).
+std::vector<std::int64_t> activeSides(const QpModel& model, const Iterate& it);
 
 Residuals computeResiduals(QpModel& model, const Iterate& it);
 Measures computeMeasures(const QpModel& model, const Scaling& scaling, const Iterate& it,

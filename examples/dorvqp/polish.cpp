@@ -123,9 +123,7 @@ bool solveActive(QpModel& model, KktSystem& kkt, const std::vector<std::int64_t>
 bool polish(QpModel& model, KktSystem& kkt, const Scaling& scaling, double tolerance, const Iterate& it,
             Iterate& out) {
     const auto& rows = model.rows();
-    std::vector<std::int64_t> active(rows.size(), -1);
-    for (std::size_t i = 0; i < rows.size(); ++i)
-        if (rows[i].kind != RowKind::Equality) active[i] = activeSide(rows[i], it);
+    std::vector<std::int64_t> active = activeSides(model, it);
     // A negative multiplier means the guess held a side that the solution
     // leaves, a violated side one that it needs: release or add those sides
     // and solve again, a few rounds at most.
@@ -173,13 +171,11 @@ void settleBoundMultipliers(QpModel& model, const Iterate& it, Iterate& out) {
     std::vector<double> coefficient(model.n(), 0.0);
     for (const RowInfo& info : rows) {
         if (info.kind != RowKind::Singleton) continue;
-        for (int t = 0; t < info.gCount; ++t) {
-            const std::int64_t k = info.gFirst + t;
-            std::int64_t& best = side[info.column];
-            if (it.z[k] > it.s[k] && (best < 0 || it.z[k] / it.s[k] > it.z[best] / it.s[best])) {
-                best = k;
-                coefficient[info.column] = info.coefficient;
-            }
+        const std::int64_t k = activeSide(info, it);
+        std::int64_t& best = side[info.column];
+        if (k >= 0 && (best < 0 || it.z[k] / it.s[k] > it.z[best] / it.s[best])) {
+            best = k;
+            coefficient[info.column] = info.coefficient;
         }
     }
     for (std::int64_t j = 0; j < model.n(); ++j) {
