@@ -11,7 +11,7 @@
 
 #include "dual_refinement.h"
 #include "iterate.h"
-#include "kkt.h"
+#include "kkt_system.h"
 #include "newton.h"
 #include "problem_builder.h"
 #include "qp_model.h"
@@ -28,10 +28,12 @@ TEST(ShrinkMultipliers, DriftedMultipliersReturnToTheLeastNormOnes) {
     const dorvqp::Problem p = makeProblem(2, {{0, 0, 1}, {1, 1, 1}},
                                           {{0, 0, 1}, {1, 0, 1}, {2, 0, 1}, {0, 1, 1}, {1, 1, 1}, {2, 1, 1}},
                                           {0, 0}, {1, 1, -inf}, {1, 1, 1});
-    dorvqp::QpModel model(p);
+    const dorvqp::QpData data = dorvqp::normalise(p);
+    dorvqp::QpModel model(data);
+    const dorvqp::Settings settings;
     ASSERT_EQ(model.mEq(), 2);
     ASSERT_EQ(model.mG(), 1);
-    dorvqp::KktSystem kkt(model);
+    dorvqp::KktSystem kkt(model, settings);
     dorvqp::Iterate it;
     it.x = {0.5, 0.5};
     it.s = {1e-9};
@@ -39,7 +41,7 @@ TEST(ShrinkMultipliers, DriftedMultipliersReturnToTheLeastNormOnes) {
     it.y = {-0.25 - 0.5e6 + 3e5, -0.25 - 0.5e6 - 3e5};
 
     dorvqp::Iterate shrunk;
-    ASSERT_TRUE(dorvqp::shrinkMultipliers(model, kkt, it, shrunk));
+    ASSERT_TRUE(dorvqp::shrinkMultipliers(model, kkt, settings, it, shrunk));
     std::vector<double> before, after;
     model.transposeProducts(it.y, it.z, before);
     model.transposeProducts(shrunk.y, shrunk.z, after);
@@ -52,7 +54,7 @@ TEST(ShrinkMultipliers, DriftedMultipliersReturnToTheLeastNormOnes) {
 
     // The correction that follows factors the Newton system at the shrunk
     // multipliers, where the inequality's row has no weight left.
-    dorvqp::NewtonSystem newton(model);
+    dorvqp::NewtonSystem newton(model, settings);
     dorvqp::Scaling identity;
     identity.D.assign(2, 1.0);
     identity.E.assign(3, 1.0);

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "iterate.h"
-#include "kkt.h"
+#include "kkt_system.h"
 #include "polish.h"
 #include "problem_builder.h"
 #include "qp_model.h"
@@ -23,9 +23,11 @@ using dorvqptest::makeProblem;
 TEST(Polish, AnInactiveRowWithALargeActivityLeavesNoDualResidual) {
     const dorvqp::Problem p =
         makeProblem(2, {{0, 0, 1}, {1, 1, 1}}, {{0, 0, 1e5}, {0, 1, 1e5}}, {-1, -1}, {-1e9}, {inf});
-    dorvqp::QpModel model(p);
+    const dorvqp::QpData data = dorvqp::normalise(p);
+    dorvqp::QpModel model(data);
+    const dorvqp::Settings settings;
     ASSERT_EQ(model.mG(), 1);
-    dorvqp::KktSystem kkt(model);
+    dorvqp::KktSystem kkt(model, settings);
     dorvqp::Scaling identity;
     identity.D = {1.0, 1.0};
     identity.E = {1.0};
@@ -35,10 +37,10 @@ TEST(Polish, AnInactiveRowWithALargeActivityLeavesNoDualResidual) {
     it.s = {1e5 * (it.x[0] + it.x[1]) + 1e9};
 
     dorvqp::Iterate polished;
-    ASSERT_TRUE(dorvqp::polish(model, kkt, identity, 1e-9, it, polished));
+    ASSERT_TRUE(dorvqp::polish(model, kkt, identity, settings, it, polished));
     EXPECT_NEAR(polished.x[0], 1.0, 1e-10);
     EXPECT_NEAR(polished.x[1], 1.0, 1e-10);
-    EXPECT_LE(dorvqp::unscaledResiduals(p, model, identity, polished).dual, 1e-10);
+    EXPECT_LE(dorvqp::unscaledResiduals(data, model, identity, polished).dual, 1e-10);
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "problem.h"
+#include "dorvqp/problem.h"
 
 namespace dorvqptest {
 
@@ -16,20 +16,14 @@ struct Entry {
     double value;
 };
 
-inline mmio::Coordinate coordinate(std::int64_t rows, std::int64_t cols, const std::vector<Entry>& entries,
-                                   bool symmetric) {
-    mmio::Coordinate c;
-    c.rows = rows;
-    c.cols = cols;
-    c.symmetric = symmetric;
-    for (const Entry& e : entries) {
-        c.row.push_back(e.row);
-        c.col.push_back(e.col);
-        c.value.push_back(e.value);
-    }
-    return c;
+inline dorvqp::SparseMatrix sparse(std::int64_t rows, std::int64_t cols, const std::vector<Entry>& entries) {
+    std::vector<std::int64_t> r, c;
+    std::vector<double> v;
+    for (const Entry& e : entries) r.push_back(e.row), c.push_back(e.col), v.push_back(e.value);
+    return dorvqp::SparseMatrix::fromTriplets(rows, cols, r, c, v);
 }
 
+// P by its lower triangle (or any triangle), A by its entries, l <= Ax <= u.
 inline dorvqp::Problem makeProblem(std::int64_t n, const std::vector<Entry>& P, const std::vector<Entry>& A,
                                    std::vector<double> q, std::vector<double> l, std::vector<double> u,
                                    double r = 0.0) {
@@ -37,13 +31,13 @@ inline dorvqp::Problem makeProblem(std::int64_t n, const std::vector<Entry>& P, 
     p.name = "test";
     p.n = n;
     p.m = static_cast<std::int64_t>(l.size());
-    p.P = coordinate(n, n, P, true);
-    p.A = coordinate(p.m, n, A, false);
+    p.P = sparse(n, n, P);
+    p.A = sparse(p.m, n, A);
     p.q = std::move(q);
     p.l = std::move(l);
     p.u = std::move(u);
     p.r = r;
-    dorvqp::validateProblem(p);
+    dorvqp::validate(p);
     return p;
 }
 

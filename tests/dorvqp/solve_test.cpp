@@ -9,9 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "problem.h"
+#include "dorvqp/dorvqp.h"
 #include "problem_builder.h"
-#include "solver.h"
 #include "testdata.h"
 
 namespace {

@@ -5,5 +5,5 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 tools/scripts/install-deps.sh
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDORV_BUILD_TESTS=OFF -DDORV_BUILD_BENCH=OFF >/dev/null
-cmake --build build/release --target dorvqp -j "$(nproc)"
-build/release/examples/dorvqp/dorvqp data/qp/HS21
+cmake --build build/release --target dorvqp_cli -j "$(nproc)"
+build/release/apps/dorvqp/dorvqp data/qp/HS21

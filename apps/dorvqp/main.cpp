@@ -1,0 +1,67 @@
+// dorvqp PROBLEM [options]              solves one problem
+// dorvqp --suite ROOT [options]         solves every problem directory under ROOT
+// dorvqp --plot OUT.png LABEL=CSV...    draws a performance profile from suite CSVs
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "dorvqp/dorvqp.h"
+#include "options.h"
+#include "profile.h"
+#include "report.h"
+#include "suite.h"
+
+extern "C" void openblas_set_num_threads(int threads);
+
+namespace {
+
+volatile std::sig_atomic_t interruptRequested = 0;
+
+// The first Ctrl-C asks the solve to stop after the step it is in (it then
+// reports the best iterate); a second one ends the program at once.
+extern "C" void onInterrupt(int) {
+    interruptRequested = 1;
+    std::signal(SIGINT, SIG_DFL);
+}
+
+// The KKT fronts are small, so BLAS threads only spin and yield: use one
+// unless the environment asks otherwise.
+void useOneBlasThread() {
+    if (!std::getenv("OPENBLAS_NUM_THREADS")) openblas_set_num_threads(1);
+}
+
+int solveOne(const dorvqpcli::Options& options) {
+    try {
+        const dorvqp::Problem problem = dorvqp::readProblem(options.problem);
+        dorvqp::Settings settings = options.settings;
+        settings.log = [](const std::string& line) {
+            std::printf("%s\n", line.c_str());
+            std::fflush(stdout);
+        };
+        if (settings.verbosity > 0)
+            std::printf("dorvqp: %s, %lld variables, %lld constraint rows\n", problem.name.c_str(),
+                        static_cast<long long>(problem.n), static_cast<long long>(problem.m));
+        const dorvqp::Result result = dorvqp::solve(problem, settings);
+        std::printf("%s\n", dorvqpcli::finalLine(result).c_str());
+        std::fflush(stdout);
+        if (!options.solutionFile.empty()) dorvqp::writeSolution(options.solutionFile, problem, result);
+        return result.status == dorvqp::Status::optimal ? 0 : 1;
+    } catch (const dorvqp::BadInput& e) {
+        std::fprintf(stderr, "dorvqp: %s\n", e.what());
+        return 2;
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    useOneBlasThread();
+    dorvqpcli::Options options;
+    if (!dorvqpcli::parseOptions(argc, argv, options)) return 2;
+    if (options.mode == dorvqpcli::Mode::plot)
+        return dorvqpcli::writeProfile(options.curves, options.profileFile) ? 0 : 1;
+    std::signal(SIGINT, onInterrupt);
+    options.settings.interrupt = [] { return interruptRequested != 0; };
+    return options.mode == dorvqpcli::Mode::suite ? dorvqpcli::runSuite(options) : solveOne(options);
+}

@@ -1,0 +1,109 @@
+#include "options.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace dorvqpcli {
+namespace {
+
+void usage(const std::string& fault) {
+    if (!fault.empty()) std::fprintf(stderr, "dorvqp: %s\n", fault.c_str());
+    std::fprintf(stderr,
+                 "usage: dorvqp PROBLEM [--solution FILE] [--tol E] [--time-limit S] [--max-iter N] [-q|-v]\n"
+                 "       dorvqp --suite ROOT [--objectives FILE] [--csv OUT] [--profile OUT.png]\n"
+                 "                           [--tol E] [--time-limit S] [--max-iter N]\n"
+                 "       dorvqp --plot OUT.png LABEL=CSV [LABEL=CSV ...]\n"
+                 "PROBLEM is a problem directory (P.mtx, A.mtx, q.mtx, l.mtx, u.mtx, r.txt).\n");
+}
+
+bool positiveNumber(const std::string& text, double& value) {
+    errno = 0;
+    char* end = nullptr;
+    value = std::strtod(text.c_str(), &end);
+    return !text.empty() && *end == '\0' && errno == 0 && std::isfinite(value) && value >= 0.0;
+}
+
+}  // namespace
+
+bool parseOptions(int argc, char** argv, Options& o) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.size() >= 2 && args[0] == "--plot") {
+        o.mode = Mode::plot;
+        o.profileFile = args[1];
+        for (std::size_t k = 2; k < args.size(); ++k) {
+            const auto eq = args[k].find('=');
+            if (eq == std::string::npos || eq == 0 || eq + 1 == args[k].size()) {
+                usage("'" + args[k] + "' is not LABEL=CSV");
+                return false;
+            }
+            o.curves.emplace_back(args[k].substr(0, eq), args[k].substr(eq + 1));
+        }
+        if (o.curves.empty()) usage("--plot needs at least one LABEL=CSV");
+        return !o.curves.empty();
+    }
+    for (std::size_t k = 0; k < args.size(); ++k) {
+        const std::string& arg = args[k];
+        auto value = [&](std::string& into) {
+            if (k + 1 >= args.size()) return false;
+            into = args[++k];
+            return true;
+        };
+        auto number = [&](double& into) {
+            std::string text;
+            return value(text) && positiveNumber(text, into);
+        };
+        double v = 0.0;
+        bool ok = true;
+        if (arg == "--suite") {
+            o.mode = Mode::suite;
+            ok = value(o.root);
+        } else if (arg == "--objectives") {
+            ok = value(o.objectivesFile);
+        } else if (arg == "--csv") {
+            ok = value(o.csvFile);
+        } else if (arg == "--profile") {
+            ok = value(o.profileFile);
+        } else if (arg == "--solution") {
+            ok = value(o.solutionFile);
+        } else if (arg == "--tol") {
+            ok = number(v) && v > 0.0;
+            o.settings.tolerance = o.settings.gapTolerance = v;
+        } else if (arg == "--time-limit") {
+            ok = number(o.settings.timeLimit);
+        } else if (arg == "--max-iter") {
+            ok = number(v) && v == std::floor(v) && v <= 1e9;
+            o.settings.maxIterations = static_cast<int>(v);
+        } else if (arg == "-q" || arg == "--quiet") {
+            o.settings.verbosity = 0;
+        } else if (arg == "-v" || arg == "--verbose") {
+            o.settings.verbosity = 2;
+        } else if (!arg.empty() && arg[0] != '-' && o.problem.empty()) {
+            o.problem = arg;
+        } else {
+            usage(arg.empty() ? "an empty argument" : arg[0] == '-' ? "unknown option " + arg : "more than one problem");
+            return false;
+        }
+        if (!ok) {
+            usage("missing or invalid value for " + arg);
+            return false;
+        }
+    }
+    const bool suite = o.mode == Mode::suite;
+    if (suite == !o.problem.empty()) {
+        usage(suite ? "--suite takes no problem path" : "no problem given");
+        return false;
+    }
+    if (!suite && (!o.csvFile.empty() || !o.profileFile.empty() || !o.objectivesFile.empty())) {
+        usage("--objectives, --csv and --profile belong to --suite");
+        return false;
+    }
+    if (suite && !o.solutionFile.empty()) {
+        usage("--solution is for a single problem");
+        return false;
+    }
+    return true;
+}
+
+}  // namespace dorvqpcli

@@ -1,0 +1,70 @@
+// Every setting of the solver with its default. The defaults are what the
+// test sets are measured with; the tuning constants below the limits are for
+// experiments, not for everyday use.
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace dorvqp {
+
+struct Settings {
+    // --- Termination, measured on the original problem.
+    double tolerance = 1e-9;               // absolute primal and dual residual (largest entry)
+    double gapTolerance = 1e-9;            // |primal - dual objective| / max(1, |primal objective|)
+    double infeasibilityTolerance = 1e-9;  // certificates: relative to the certificate's size
+    int maxIterations = 200;               // per run (a repeat run has its own)
+    double timeLimit = 0.0;                // seconds of wall time, 0 for none
+
+    // --- Log and interruption.
+    // Receives each line of the log without its newline; none when empty.
+    std::function<void(const std::string&)> log;
+    int verbosity = 1;  // 0 nothing, 1 one line per iteration, 2 also the end game's steps
+    // Polled at least once per iteration and between the phases of the end
+    // game; true stops the solve with Status::interrupted and the best
+    // iterate so far.
+    std::function<bool()> interrupt;
+
+    // --- Scaling.
+    int ruizIterations = 25;        // passes of Ruiz equilibration of [P A'; A 0]
+    double minScaleFactor = 1e-4;   // per row and column factor bounds
+    double maxScaleFactor = 1e4;
+
+    // --- Interior-point iteration.
+    double stepToBoundary = 0.995;  // share of the longest step that keeps s, z > 0
+    int maxCorrectors = 2;          // Gondzio's centrality correctors per iteration
+    int stallIterations = 30;       // without halving the distance to termination
+    // While the residuals do not pass, the centring target stays at least
+    // this share of the largest residual (first run, then the repeat run).
+    double residualShare = 0.1;
+    double repeatResidualShare = 10.0;
+    bool repeatOnBreakdown = true;  // a run that breaks down is repeated with full-rank factorisations
+
+    // --- KKT factorisation and refinement.
+    double minRegularisation = 1e-10;  // static primal and dual regularisation, at the start
+    double maxRegularisation = 1e-2;   // raised 100x per factorisation of the wrong inertia up to this
+    int maxRefinementSteps = 10;       // iterative refinement of each KKT solve
+    int maxNewtonRefinements = 3;      // refinement of the first block of the unreduced system
+    double decouplingWeight = 1e14;    // diagonal that decouples a row or pins a variable
+
+    // --- End game: polish, multiplier refinement and shrink.
+    bool polish = true;
+    // An iterate is near enough for the active set to be evident when its
+    // relative gap and both residuals are within these.
+    double endGameGap = 1e-6;
+    double endGameResidual = 1e-5;
+    int maxPolishAttempts = 8;        // polishes (a factorisation each) per run
+    int maxPolishRounds = 6;          // active-set corrections per polish
+    int maxPolishCorrections = 6;     // refinement steps per polish solve
+    double polishViolationShare = 0.1;  // a side violated by this share of the tolerance joins the active set
+    int maxShrinkAttempts = 3;        // multiplier shrinks per run
+    int maxShrinkRounds = 4;          // per shrink
+    // Residuals up to this many times the tolerance are measured again on
+    // the original problem in long double.
+    double confirmationRange = 100.0;
+    // An infeasibility certificate counts only while the corresponding
+    // residual exceeds this many times the tolerance.
+    double certificateResidual = 1e5;
+};
+
+}  // namespace dorvqp

@@ -1,0 +1,16 @@
+// The solver: a primal-dual interior-point method (Mehrotra's predictor-
+// corrector with Gondzio's correctors) on the scaled problem, with the
+// statuses decided on the original one.
+#pragma once
+
+#include "dorvqp/problem.h"
+#include "dorvqp/result.h"
+#include "dorvqp/settings.h"
+
+namespace dorvqp {
+
+// Throws BadInput when the problem is not valid (see validate). Every other
+// outcome, a failure of the numerics included, is a status of the result.
+DORVQP_API Result solve(const Problem& problem, const Settings& settings = Settings());
+
+}  // namespace dorvqp

@@ -1,0 +1,58 @@
+#include "end_game.h"
+
+#include "dual_refinement.h"
+#include "polish.h"
+#include "unscaled_residuals.h"
+
+namespace dorvqp {
+
+EndGame::EndGame(const QpData& original, QpModel& model, NewtonSystem& newton, const Scaling& scaling,
+                 const Termination& termination, const Settings& settings, const RunControl& control)
+    : original_(original), model_(model), newton_(newton), scaling_(scaling), termination_(termination),
+      settings_(settings), control_(control) {}
+
+void EndGame::start() { polishAttempts_ = refineAttempts_ = shrinkAttempts_ = 0; }
+
+void EndGame::tryToFinish(Iterate& it, Measures& m) {
+    Iterate candidate;
+    auto accept = [&](const char* what) {
+        const Measures cm = termination_.measure(candidate);
+        if (!termination_.converged(cm)) return false;
+        it = candidate;
+        m = cm;
+        control_.log(1, "%s", what);
+        return true;
+    };
+    // The multipliers' correction against the original problem's residual.
+    auto refined = [&](const Iterate& from, const char* what) {
+        const UnscaledResiduals u = unscaledResiduals(original_, model_, scaling_, from);
+        return refineMultipliers(model_, newton_, scaling_, u.dualResidual, from, candidate) && accept(what);
+    };
+    // The polish costs a factorisation, so a few attempts; settling the
+    // bound multipliers costs products only, so every iterate. Between the
+    // steps that factor, the limits are asked again.
+    if (settings_.polish && polishAttempts_ < settings_.maxPolishAttempts && !control_.mustStop()) {
+        ++polishAttempts_;
+        if (polish(model_, newton_.kkt(), scaling_, settings_, it, candidate) && accept("polished")) return;
+    }
+    settleBoundMultipliers(model_, it, candidate);
+    if (accept("bound multipliers settled")) return;
+    if (refineAttempts_ < settings_.maxPolishAttempts && !control_.mustStop()) {
+        ++refineAttempts_;
+        if (refined(it, "multipliers refined")) return;
+    }
+    // Last, multipliers drawn in from a drift along the unbounded dual
+    // optimal set, then corrected: a few factorisations each.
+    if (shrinkAttempts_ < settings_.maxShrinkAttempts && !control_.mustStop()) {
+        ++shrinkAttempts_;
+        const auto regularisation = newton_.kkt().regularisation();
+        Iterate shrunk;
+        if (shrinkMultipliers(model_, newton_.kkt(), settings_, it, shrunk)) {
+            candidate = shrunk;
+            if (!accept("multipliers shrunk") && !control_.mustStop()) refined(shrunk, "shrunk multipliers refined");
+        }
+        newton_.kkt().restoreRegularisation(regularisation);
+    }
+}
+
+}  // namespace dorvqp

@@ -1,0 +1,42 @@
+// The end game: once an iterate is nearly converged, the ways to turn it into
+// one that passes the termination test, cheapest first: the polish (the
+// active set's equality problem), the bound multipliers settled, the
+// multipliers corrected against the original problem's residual, and the
+// multipliers shrunk along an unbounded dual optimal set, then corrected.
+// Each costly step has a few attempts per run.
+#pragma once
+
+#include "dorvqp/settings.h"
+#include "iterate.h"
+#include "newton.h"
+#include "qp_data.h"
+#include "qp_model.h"
+#include "run_control.h"
+#include "scaling.h"
+#include "termination.h"
+
+namespace dorvqp {
+
+class EndGame {
+public:
+    EndGame(const QpData& original, QpModel& model, NewtonSystem& newton, const Scaling& scaling,
+            const Termination& termination, const Settings& settings, const RunControl& control);
+
+    // Resets the attempts for a new run.
+    void start();
+    // Replaces it and m by a converged iterate when one of the steps finds
+    // one; leaves them as they are otherwise.
+    void tryToFinish(Iterate& it, Measures& m);
+
+private:
+    const QpData& original_;
+    QpModel& model_;
+    NewtonSystem& newton_;
+    const Scaling& scaling_;
+    const Termination& termination_;
+    const Settings& settings_;
+    const RunControl& control_;
+    int polishAttempts_ = 0, refineAttempts_ = 0, shrinkAttempts_ = 0;
+};
+
+}  // namespace dorvqp

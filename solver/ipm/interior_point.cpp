@@ -1,0 +1,75 @@
+#include "interior_point.h"
+
+#include <algorithm>
+
+namespace dorvqp {
+
+InteriorPoint::InteriorPoint(const QpData& original, const Settings& settings, const RunControl& control)
+    : settings_(settings), control_(control),
+      scaling_(equilibrate(original, settings.ruizIterations, settings.minScaleFactor, settings.maxScaleFactor)),
+      model_(applyScaling(original, scaling_)), newton_(model_, settings),
+      termination_(original, model_, scaling_, settings),
+      endGame_(original, model_, newton_, scaling_, termination_, settings, control),
+      step_(model_, newton_, settings) {}
+
+// The start: the least-squares point of the KKT system with unit weights,
+// its slacks h - G x raised to at least 1, and unit multipliers. (Shifting
+// the least-squares multipliers into the positive orthant, as Mehrotra's
+// start does, can leave multipliers in the thousands on problems whose dual
+// optimal set is unbounded; nothing pulls them back later, and their rounding
+// then sets a floor under the dual residual.)
+bool InteriorPoint::startingPoint() {
+    const std::int64_t mG = model_.mG();
+    std::vector<double> ones(mG, 1.0), bx(model_.q().size()), gx;
+    for (std::size_t j = 0; j < bx.size(); ++j) bx[j] = -model_.q()[j];
+    if (!newton_.factor(ones, ones)) return false;
+    newton_.solve(bx, model_.beq(), model_.h(), it_.x, it_.y, it_.z);
+    model_.multiplyG(it_.x, gx);
+    it_.s.resize(mG);
+    for (std::int64_t k = 0; k < mG; ++k) {
+        it_.s[k] = std::max(model_.h()[k] - gx[k], 1.0);
+        it_.z[k] = 1.0;
+    }
+    return true;
+}
+
+RunOutcome InteriorPoint::run(const Variant& variant) {
+    newton_.kkt().acceptNullPivots(variant.acceptNullPivots);
+    newton_.kkt().resetRegularisation();
+    termination_.start();
+    endGame_.start();
+    RunOutcome out;
+    if (!startingPoint()) return out;
+    double stepLength = 0.0;
+    for (int iteration = 0;; ++iteration) {
+        const Residuals res = computeResiduals(model_, it_);
+        Measures m = termination_.measure(it_, res);
+        if (iteration == 0)
+            control_.log(1, "%4s %17s %10s %10s %10s %10s %6s", "iter", "objective", "pres", "dres", "gap", "mu", "step");
+        control_.log(1, "%4d %+17.10e %10.3e %10.3e %10.3e %10.3e %6.4f", iteration, m.primalObjective,
+                     m.primalResidual, m.dualResidual, m.gap, m.mu, stepLength);
+        out.iterations = iteration;
+        if (!termination_.converged(m) && termination_.nearlyConverged(m)) endGame_.tryToFinish(it_, m);
+        if (const auto status = termination_.assess(iteration, it_, m, step_.dx(), control_)) {
+            out.status = *status;
+            break;
+        }
+        stepLength = step_.take(res, m.mu, termination_.residualsMet(m), variant.residualShare, it_);
+        if (stepLength < 0.0) {
+            out.status = Status::numerical_error;
+            break;
+        }
+    }
+    if (out.status == Status::optimal) {
+        out.iterate = it_;
+        out.measures = termination_.measure(it_);
+    } else {
+        it_ = termination_.best();
+        out.iterate = it_;
+        out.measures = termination_.bestMeasures();
+        if (out.status == Status::dual_infeasible) out.direction = step_.dx();
+    }
+    return out;
+}
+
+}  // namespace dorvqp

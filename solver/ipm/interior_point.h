@@ -1,0 +1,59 @@
+// The interior-point method on one problem: the scaled model, the Newton
+// system on its KKT pattern (one symbolic analysis for every run), and runs
+// from the starting point that read as a list of named steps.
+#pragma once
+
+#include <vector>
+
+#include "dorvqp/result.h"
+#include "dorvqp/settings.h"
+#include "end_game.h"
+#include "iterate.h"
+#include "newton.h"
+#include "qp_data.h"
+#include "qp_model.h"
+#include "run_control.h"
+#include "scaling.h"
+#include "step.h"
+#include "termination.h"
+
+namespace dorvqp {
+
+// What differs between the first run and one that repeats a breakdown.
+struct Variant {
+    bool acceptNullPivots;  // factorisations with null pivots (dependent rows) count
+    double residualShare;   // the centring target's floor, as a share of the largest residual
+};
+
+struct RunOutcome {
+    Status status = Status::numerical_error;
+    int iterations = 0;
+    Iterate iterate;   // scaled; the best one unless optimal
+    Measures measures;
+    std::vector<double> direction;  // scaled; the ray of a dual_infeasible end
+};
+
+class InteriorPoint {
+public:
+    InteriorPoint(const QpData& original, const Settings& settings, const RunControl& control);
+
+    RunOutcome run(const Variant& variant);
+
+    const QpModel& model() const { return model_; }
+    const Scaling& scaling() const { return scaling_; }
+
+private:
+    bool startingPoint();
+
+    const Settings& settings_;
+    const RunControl& control_;
+    Scaling scaling_;
+    QpModel model_;
+    NewtonSystem newton_;
+    Termination termination_;
+    EndGame endGame_;
+    PredictorCorrector step_;
+    Iterate it_;
+};
+
+}  // namespace dorvqp

@@ -1,0 +1,107 @@
+#include "step.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace dorvqp {
+namespace {
+
+// Largest a in (0, 1] with v + a dv >= 0.
+double maxStep(const std::vector<double>& v, const std::vector<double>& dv) {
+    double step = 1.0;
+    for (std::size_t k = 0; k < v.size(); ++k)
+        if (dv[k] < 0.0) step = std::min(step, -v[k] / dv[k]);
+    return step;
+}
+
+double meanComplementarity(const std::vector<double>& s, const std::vector<double>& ds,
+                           const std::vector<double>& z, const std::vector<double>& dz, double a) {
+    double sum = 0.0;
+    for (std::size_t k = 0; k < s.size(); ++k) sum += (s[k] + a * ds[k]) * (z[k] + a * dz[k]);
+    return s.empty() ? 0.0 : sum / static_cast<double>(s.size());
+}
+
+}  // namespace
+
+PredictorCorrector::PredictorCorrector(QpModel& model, NewtonSystem& newton, const Settings& settings)
+    : model_(model), newton_(newton), settings_(settings) {}
+
+double PredictorCorrector::take(const Residuals& res, double mu, bool residualsMet, double residualShare,
+                                Iterate& it) {
+    const std::int64_t mG = model_.mG();
+    auto& s = it.s;
+    auto& z = it.z;
+    if (!newton_.factor(s, z)) return -1.0;
+    std::vector<double> bx(res.dual.size()), by(res.eq.size()), rg(mG), bz(mG), rc(mG);
+    for (std::size_t j = 0; j < bx.size(); ++j) bx[j] = -res.dual[j];
+    for (std::size_t i = 0; i < by.size(); ++i) by[i] = -res.eq[i];
+    for (std::int64_t k = 0; k < mG; ++k) {
+        rg[k] = res.ineq[k] + s[k];
+        bz[k] = -rg[k] + s[k];  // affine complementarity target s.z -> 0
+    }
+    // Predictor.
+    newton_.solve(bx, by, bz, dx_, dy_, dz_);
+    ds_.resize(mG);
+    for (std::int64_t k = 0; k < mG; ++k) ds_[k] = -s[k] - s[k] / z[k] * dz_[k];
+    const double affine = std::min(maxStep(s, ds_), maxStep(z, dz_));
+    const double muAffine = meanComplementarity(s, ds_, z, dz_, affine);
+    double sigma = mu > 0.0 ? std::pow(std::min(1.0, muAffine / mu), 3) : 0.0;
+    // Keep complementarity from racing ahead of feasibility: once s.z is far
+    // below the residuals, z/s spans too many orders for the Newton system
+    // to reduce them. The target stays at least a share of the residual,
+    // unless the residuals already pass: then what is left of them is
+    // rounding, and only the gap needs to close.
+    double residual = 0.0;
+    for (double r : res.dual) residual = std::max(residual, std::fabs(r));
+    for (double r : res.eq) residual = std::max(residual, std::fabs(r));
+    for (double r : rg) residual = std::max(residual, std::fabs(r));
+    if (mu > 0.0 && !residualsMet) sigma = std::max(sigma, std::min(1.0, residualShare * residual / mu));
+    // Corrector with the second-order term of the predictor.
+    for (std::int64_t k = 0; k < mG; ++k) {
+        rc[k] = s[k] * z[k] + ds_[k] * dz_[k] - sigma * mu;
+        bz[k] = -rg[k] + rc[k] / z[k];
+    }
+    newton_.solve(bx, by, bz, dx_, dy_, dz_);
+    for (std::int64_t k = 0; k < mG; ++k) ds_[k] = (-rc[k] - s[k] * dz_[k]) / z[k];
+    double alpha = std::min(maxStep(s, ds_), maxStep(z, dz_));
+    if (mG > 0 && mu > 0.0) alpha = centralityCorrections(it, sigma * mu, alpha);
+    alpha = std::min(1.0, settings_.stepToBoundary * alpha);
+    for (std::size_t j = 0; j < dx_.size(); ++j) it.x[j] += alpha * dx_[j];
+    for (std::size_t i = 0; i < dy_.size(); ++i) it.y[i] += alpha * dy_[i];
+    for (std::int64_t k = 0; k < mG; ++k) {
+        s[k] += alpha * ds_[k];
+        z[k] += alpha * dz_[k];
+    }
+    return alpha;
+}
+
+double PredictorCorrector::centralityCorrections(const Iterate& it, double target, double alpha) {
+    // Gondzio's correctors: aim a longer step at products s.z inside
+    // [0.1, 10] * target and keep the correction while it lengthens the step.
+    const std::int64_t mG = model_.mG();
+    const auto& s = it.s;
+    const auto& z = it.z;
+    std::vector<double> zero(dx_.size(), 0.0), zeroEq(dy_.size(), 0.0), bz(mG), t(mG);
+    std::vector<double> cx, cy, cz, cs(mG), tx, ty, tz, ts(mG);
+    for (int c = 0; c < settings_.maxCorrectors && alpha < 1.0; ++c) {
+        const double trial = std::min(1.0, 1.5 * alpha + 0.1);
+        for (std::int64_t k = 0; k < mG; ++k) {
+            const double v = (s[k] + trial * ds_[k]) * (z[k] + trial * dz_[k]);
+            t[k] = v < 0.1 * target ? 0.1 * target - v : v > 10.0 * target ? std::max(10.0 * target - v, -10.0 * target) : 0.0;
+            bz[k] = -t[k] / z[k];
+        }
+        newton_.solve(zero, zeroEq, bz, cx, cy, cz);
+        for (std::int64_t k = 0; k < mG; ++k) cs[k] = (t[k] - s[k] * cz[k]) / z[k];
+        tx = dx_, ty = dy_, tz = dz_, ts = ds_;
+        for (std::size_t j = 0; j < tx.size(); ++j) tx[j] += cx[j];
+        for (std::size_t i = 0; i < ty.size(); ++i) ty[i] += cy[i];
+        for (std::int64_t k = 0; k < mG; ++k) tz[k] += cz[k], ts[k] += cs[k];
+        const double corrected = std::min(maxStep(s, ts), maxStep(z, tz));
+        if (corrected < alpha + 0.01) break;
+        dx_.swap(tx), dy_.swap(ty), dz_.swap(tz), ds_.swap(ts);
+        alpha = corrected;
+    }
+    return alpha;
+}
+
+}  // namespace dorvqp

@@ -1,0 +1,37 @@
+// One predictor-corrector step of the interior-point method: Mehrotra's
+// predictor and corrector on one factorisation of the Newton system, then
+// Gondzio's centrality correctors while they lengthen the step.
+#pragma once
+
+#include <vector>
+
+#include "dorvqp/settings.h"
+#include "iterate.h"
+#include "newton.h"
+#include "qp_model.h"
+
+namespace dorvqp {
+
+class PredictorCorrector {
+public:
+    PredictorCorrector(QpModel& model, NewtonSystem& newton, const Settings& settings);
+
+    // Moves `it` along the corrected direction; returns the step length, or
+    // a negative value when the factorisation fails. residualShare: the
+    // centring target stays at least this share of the largest residual
+    // unless residualsMet (then only the gap is left to close).
+    double take(const Residuals& res, double mu, bool residualsMet, double residualShare, Iterate& it);
+    // The primal part of the last direction (a candidate ray of unboundedness).
+    const std::vector<double>& dx() const { return dx_; }
+
+private:
+    // Returns the step length of the corrected direction (held in dx_ ...).
+    double centralityCorrections(const Iterate& it, double target, double alpha);
+
+    QpModel& model_;
+    NewtonSystem& newton_;
+    const Settings& settings_;
+    std::vector<double> dx_, dy_, dz_, ds_;
+};
+
+}  // namespace dorvqp

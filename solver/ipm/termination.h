@@ -1,0 +1,60 @@
+// When a run ends and with what: convergence (confirmed on the original
+// problem near the tolerance), infeasibility certificates, the limits, a
+// stall or a breakdown; and the best iterate so far, which is what a run that
+// does not converge reports.
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "dorvqp/result.h"
+#include "dorvqp/settings.h"
+#include "iterate.h"
+#include "qp_data.h"
+#include "qp_model.h"
+#include "run_control.h"
+#include "scaling.h"
+
+namespace dorvqp {
+
+class Termination {
+public:
+    Termination(const QpData& original, QpModel& model, const Scaling& scaling, const Settings& settings);
+
+    // The measures of an iterate (with its residuals when they are at hand),
+    // confirmed on the original problem near the tolerance.
+    Measures measure(const Iterate& it, const Residuals& res) const;
+    Measures measure(const Iterate& it) const;
+
+    bool converged(const Measures& m) const;
+    bool residualsMet(const Measures& m) const;
+    // Close enough for the active set to be evident.
+    bool nearlyConverged(const Measures& m) const;
+
+    // Forgets the progress and the best iterate of an earlier run.
+    void start();
+    // Records iteration `iteration` (its measures m, the last direction dx)
+    // and returns the status to end the run with, if any.
+    std::optional<Status> assess(int iteration, const Iterate& it, const Measures& m, const std::vector<double>& dx,
+                                 const RunControl& control);
+
+    const Iterate& best() const { return best_; }
+    const Measures& bestMeasures() const { return bestMeasures_; }
+
+private:
+    double relativeGap(const Measures& m) const;
+    // How many times too large the worst of the three termination measures is.
+    double distance(const Measures& m) const;
+    Measures confirmed(Measures m, const Iterate& it) const;
+
+    const QpData& original_;
+    QpModel& model_;
+    const Scaling& scaling_;
+    const Settings& settings_;
+    Iterate best_;
+    Measures bestMeasures_;
+    double bestMerit_ = 0.0, progressMerit_ = 0.0, progressInfeasibility_ = 0.0;
+    int sinceImprovement_ = 0;
+};
+
+}  // namespace dorvqp
