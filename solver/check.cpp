@@ -69,10 +69,10 @@ SolutionMeasures measureSolution(const Problem& p, const std::vector<double>& x,
     addP(d, x, px);
     SolutionMeasures s;
     Sum xPx = 0.0L, qx = 0.0L;
-    for (std::int64_t j = 0; j < p.n; ++j) xPx += px[j] * x[j], qx += static_cast<Sum>(p.q[j]) * x[j];
-    s.objective = static_cast<double>(0.5L * xPx + qx + p.r);
+    for (std::int64_t j = 0; j < p.n; ++j) xPx += px[j] * x[j], qx += static_cast<Sum>(d.q[j]) * x[j];
+    s.objective = static_cast<double>(0.5L * xPx + qx + d.r) * (d.negated ? -1.0 : 1.0);
     std::vector<Sum> dual(px);
-    for (std::int64_t j = 0; j < p.n; ++j) dual[j] += p.q[j];
+    for (std::int64_t j = 0; j < p.n; ++j) dual[j] += d.q[j];
     for (std::size_t k = 0; k < d.A.size(); ++k) {
         const auto i = d.A.row[k], j = d.A.col[k];
         ax[i] += static_cast<Sum>(d.A.value[k]) * x[j];
@@ -128,7 +128,7 @@ RayMeasures checkDualInfeasibility(const Problem& p, const std::vector<double>& 
     addP(d, dir, pd);
     Sum slope = 0.0L;
     for (std::int64_t j = 0; j < p.n; ++j) {
-        slope += static_cast<Sum>(p.q[j]) * dir[j];
+        slope += static_cast<Sum>(d.q[j]) * dir[j];
         r.size = std::max(r.size, std::fabs(dir[j]));
     }
     for (std::size_t k = 0; k < d.A.size(); ++k) ad[d.A.row[k]] += static_cast<Sum>(d.A.value[k]) * dir[d.A.col[k]];

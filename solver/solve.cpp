@@ -28,7 +28,7 @@ Result report(const QpData& data, const InteriorPoint& ipm, const RunOutcome& ru
     r.status = run.status;
     r.iterations = run.iterations;
     r.seconds = seconds;
-    r.objective = run.measures.primalObjective;
+    r.objective = data.negated ? -run.measures.primalObjective : run.measures.primalObjective;
     r.primalResidual = run.measures.primalResidual;
     r.dualResidual = run.measures.dualResidual;
     r.gap = run.measures.gap;

@@ -62,6 +62,11 @@ struct Problem {
     SparseMatrix P;
     std::vector<double> q;  // n entries
     double r = 0.0;
+    // Maximise ½ xᵀP x + qᵀx + r instead (P then negative semidefinite): the
+    // problem is solved as the minimisation of its negation, and the
+    // multipliers are those of that minimisation, −(P x + q) + Aᵀy + z = 0;
+    // the objective is reported as given.
+    bool maximize = false;
 
     SparseMatrix A;             // m x n
     std::vector<double> l, u;   // m entries each

@@ -190,6 +190,12 @@ QpData normalise(const Problem& p) {
     d.P = lowerTriangle(p);
     d.q = p.q;
     d.r = p.r;
+    if (p.maximize) {
+        d.negated = true;
+        for (double& v : d.P.value) v = -v;
+        for (double& v : d.q) v = -v;
+        d.r = -d.r;
+    }
     d.l = p.l;
     d.u = p.u;
     Coordinates a = coordinates(p.A);

@@ -29,6 +29,9 @@ struct QpData {
     Coordinates A;
     std::vector<double> q, l, u;
     double r = 0.0;
+    // The problem maximises: P, q and r here are its negation, and an
+    // objective of this form is reported negated.
+    bool negated = false;
 };
 
 // Validates the problem (BadInput otherwise) and builds its QpData.
