@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "qp_data.h"
+#include "symmetric_product.h"
 
 namespace dorvqp {
 namespace {
@@ -20,11 +21,8 @@ void requireSize(const Problem& p, const std::vector<double>& v, std::int64_t n,
 
 // y += P x with P held by its lower triangle.
 void addP(const QpData& d, const std::vector<double>& x, std::vector<Sum>& y) {
-    for (std::size_t k = 0; k < d.P.size(); ++k) {
-        const auto i = d.P.row[k], j = d.P.col[k];
-        y[i] += static_cast<Sum>(d.P.value[k]) * x[j];
-        if (i != j) y[j] += static_cast<Sum>(d.P.value[k]) * x[i];
-    }
+    addSymmetricLowerProduct<Sum>(d.n, d.P.colStart.data(), d.P.row.data(),
+                                  [&](std::int64_t k) { return static_cast<Sum>(d.P.value[k]); }, x.data(), y.data());
 }
 
 // The row multipliers of QpData (bound rows included) from y and z.

@@ -3,6 +3,11 @@
 // on the user's problem.
 #include "dorvqp/solve.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "dorvqp/check.h"
+
 #include "dorvhost/host.h"
 #include "hxexception.h"
 #include "interior_point.h"
@@ -36,8 +41,16 @@ Result report(const QpData& data, const InteriorPoint& ipm, const RunOutcome& ru
     r.x = originalVariables(ipm.scaling(), run.iterate);
     splitRowMultipliers(data, originalMultipliers(ipm.model(), ipm.scaling(), run.iterate), r.y, r.z);
     if (run.status == Status::primal_infeasible) {
+        // Diverging multipliers, brought to a largest entry of 1.
+        double size = 0.0;
+        for (double v : r.y) size = std::max(size, std::fabs(v));
+        for (double v : r.z) size = std::max(size, std::fabs(v));
         r.certificateY = r.y;
         r.certificateZ = r.z;
+        if (size > 0.0) {
+            for (double& v : r.certificateY) v /= size;
+            for (double& v : r.certificateZ) v /= size;
+        }
     }
     if (run.status == Status::dual_infeasible) {
         Iterate ray;
@@ -45,6 +58,22 @@ Result report(const QpData& data, const InteriorPoint& ipm, const RunOutcome& ru
         r.direction = originalVariables(ipm.scaling(), ray);
     }
     return r;
+}
+
+// An infeasibility status stands only on a certificate that proves it on the
+// problem's own data (the check a reader of the solution file repeats); one
+// that does not is reported as the breakdown it is.
+void confirmCertificate(const Problem& problem, const Settings& settings, const RunControl& control, Result& r) {
+    if (r.status == Status::primal_infeasible &&
+        !checkPrimalInfeasibility(problem, r.certificateY, r.certificateZ).proves(settings.infeasibilityTolerance)) {
+        control.log(1, "the infeasibility certificate does not hold on the original problem");
+        r.status = Status::numerical_error;
+    }
+    if (r.status == Status::dual_infeasible &&
+        !checkDualInfeasibility(problem, r.direction).proves(settings.infeasibilityTolerance)) {
+        control.log(1, "the unboundedness direction does not hold on the original problem");
+        r.status = Status::numerical_error;
+    }
 }
 
 }  // namespace
@@ -71,13 +100,18 @@ Result solve(const Problem& problem, const Settings& settings) {
     try {
         InteriorPoint ipm(data, settings, control);
         RunOutcome first = ipm.run(firstRun(settings));
-        if (first.status != Status::numerical_error || !settings.repeatOnBreakdown || control.mustStop())
-            return report(data, ipm, first, control.elapsed());
+        if (first.status != Status::numerical_error || !settings.repeatOnBreakdown || control.mustStop()) {
+            Result r = report(data, ipm, first, control.elapsed());
+            confirmCertificate(problem, settings, control, r);
+            return r;
+        }
         control.log(1, "again with full-rank factorisations, centred closer");
         RunOutcome second = ipm.run(repeatRun(settings));
         RunOutcome& kept = second.status == Status::numerical_error ? first : second;
         kept.iterations = first.iterations + second.iterations;
-        return report(data, ipm, kept, control.elapsed());
+        Result r = report(data, ipm, kept, control.elapsed());
+        confirmCertificate(problem, settings, control, r);
+        return r;
     } catch (const dorvhost::HostError& e) {
         control.log(1, "library error %s: %s", e.identifier().c_str(), e.text().c_str());
     } catch (const IUserException& e) {

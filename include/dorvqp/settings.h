@@ -43,8 +43,7 @@ struct Settings {
     // --- KKT factorisation and refinement.
     double minRegularisation = 1e-10;  // static primal and dual regularisation, at the start
     double maxRegularisation = 1e-2;   // raised 100x per factorisation of the wrong inertia up to this
-    int maxRefinementSteps = 10;       // iterative refinement of each KKT solve
-    int maxNewtonRefinements = 3;      // refinement of the first block of the unreduced system
+    int maxRefinementSteps = 10;       // refinement steps of each KKT solve (the one loop, on the unreduced rows)
     double decouplingWeight = 1e14;    // diagonal that decouples a row or pins a variable
 
     // --- End game: polish, multiplier refinement and shrink.
@@ -55,7 +54,6 @@ struct Settings {
     double endGameResidual = 1e-5;
     int maxPolishAttempts = 8;        // polishes (a factorisation each) per run
     int maxPolishRounds = 6;          // active-set corrections per polish
-    int maxPolishCorrections = 6;     // refinement steps per polish solve
     double polishViolationShare = 0.1;  // a side violated by this share of the tolerance joins the active set
     int maxShrinkAttempts = 3;        // multiplier shrinks per run
     int maxShrinkRounds = 4;          // per shrink

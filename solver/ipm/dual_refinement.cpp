@@ -5,7 +5,7 @@
 
 namespace dorvqp {
 
-bool refineMultipliers(QpModel& model, NewtonSystem& newton, const Scaling& scaling,
+bool refineMultipliers(const QpModel& model, NewtonSystem& newton, const Scaling& scaling,
                        const std::vector<double>& dualResidual, const Iterate& it, Iterate& out) {
     if (!newton.factor(it.s, it.z)) return false;
     // The scaled problem's dual residual is c D times the original's.
@@ -33,44 +33,39 @@ double largestMultiplier(const Iterate& it) {
 
 }  // namespace
 
-bool shrinkMultipliers(QpModel& model, KktSystem& kkt, const Settings& settings, const Iterate& it, Iterate& out) {
-    const std::int64_t n = model.n();
+bool shrinkMultipliers(const QpModel& model, KktSystem& kkt, const Settings& settings, const Iterate& it,
+                       Iterate& out) {
     const auto& rows = model.rows();
     const auto& sign = model.gSign();
+    const std::size_t m = rows.size();
     std::vector<std::int64_t> active = activeSides(model, it);
     out = it;
     const double zero = zeroShare * largestMultiplier(it);
+    KktMode mode;
+    mode.equalityDiagonal = 1.0;
+    mode.withoutP = true;
+    std::vector<double> zActive(model.mG()), bx, lambda, u, zeroTargets(m, 0.0);
     for (int round = 0; round < settings.maxShrinkRounds; ++round) {
         // The least-norm u with A_S'u = A_S'w_S for the equality rows and
         // active sides S: [0 A_S'; A_S -I] (lambda, u) = (A_S'w_S, 0), an
         // active bound entering as the diagonal a^2 of its variable (its
         // multiplier is a lambda_j). Other rows are decoupled and keep theirs.
-        std::vector<double> xDiag(n, 0.0), cDiag(model.mKkt(), 0.0), zActive(model.mG(), 0.0);
-        for (std::size_t i = 0; i < rows.size(); ++i) {
-            const RowInfo& info = rows[i];
-            const std::int64_t k = active[i];
-            if (info.kind == RowKind::Equality) {
-                cDiag[info.kktIndex] = 1.0;
-            } else if (info.kind == RowKind::General) {
-                cDiag[info.kktIndex] = k < 0 ? kkt.decouplingWeight() : 1.0;
-                if (k >= 0) zActive[k] = out.z[k];
-            } else if (info.kind == RowKind::Singleton && k >= 0) {
-                xDiag[info.column] += info.coefficient * info.coefficient;
-                zActive[k] = out.z[k];
-            }
+        mode.weight.assign(m, 0.0);
+        std::fill(zActive.begin(), zActive.end(), 0.0);
+        for (std::size_t i = 0; i < m; ++i) {
+            const RowKind kind = rows[i].kind;
+            if (active[i] < 0 || (kind != RowKind::General && kind != RowKind::Singleton)) continue;
+            mode.weight[i] = 1.0;
+            zActive[active[i]] = out.z[active[i]];
         }
-        std::vector<double> v;
-        model.transposeProducts(out.y, zActive, v);
-        v.resize(kkt.size(), 0.0);
-        if (!kkt.factor(xDiag, cDiag, true)) return false;
-        kkt.solve(v);
+        model.transposeProducts(out.y, zActive, bx);
+        if (!kkt.factor(mode)) return false;
+        kkt.solve(bx, zeroTargets, lambda, u);
         std::vector<double> zTarget = out.z, yTarget = out.y;
-        for (std::size_t i = 0; i < rows.size(); ++i) {
-            const RowInfo& info = rows[i];
+        for (std::size_t i = 0; i < m; ++i) {
             const std::int64_t k = active[i];
-            if (info.kind == RowKind::Equality) yTarget[info.eqIndex] = v[n + info.kktIndex];
-            else if (info.kind == RowKind::General && k >= 0) zTarget[k] = sign[k] * v[n + info.kktIndex];
-            else if (info.kind == RowKind::Singleton && k >= 0) zTarget[k] = sign[k] * info.coefficient * v[info.column];
+            if (rows[i].kind == RowKind::Equality) yTarget[rows[i].eqIndex] = u[i];
+            else if (k >= 0 && mode.weight[i] > 0.0) zTarget[k] = sign[k] * u[i];
         }
         // Every point between leaves A'w as it is: go as far as the signs
         // allow, and let the sides that reach zero leave S at zero.

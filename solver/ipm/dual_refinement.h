@@ -21,7 +21,7 @@ namespace dorvqp {
 // Fills `refined` from `it` with corrected multipliers (x and s kept, z kept
 // nonnegative); `dualResidual` is P x + q + A'w of the original problem.
 // False when the factorisation fails.
-bool refineMultipliers(QpModel& model, NewtonSystem& newton, const Scaling& scaling,
+bool refineMultipliers(const QpModel& model, NewtonSystem& newton, const Scaling& scaling,
                        const std::vector<double>& dualResidual, const Iterate& it, Iterate& refined);
 
 // Fills `shrunk` from `it` with multipliers moved, A'w unchanged, toward the
@@ -31,6 +31,6 @@ bool refineMultipliers(QpModel& model, NewtonSystem& newton, const Scaling& scal
 // to multipliers near 1e8, whose rounding alone leaves a dual residual of
 // 1e-8; what is left after the shrink is small enough for refineMultipliers
 // to correct. False when the factorisation fails.
-bool shrinkMultipliers(QpModel& model, KktSystem& kkt, const Settings& settings, const Iterate& it, Iterate& shrunk);
+bool shrinkMultipliers(const QpModel& model, KktSystem& kkt, const Settings& settings, const Iterate& it, Iterate& shrunk);
 
 }  // namespace dorvqp

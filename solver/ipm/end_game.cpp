@@ -6,7 +6,7 @@
 
 namespace dorvqp {
 
-EndGame::EndGame(const QpData& original, QpModel& model, NewtonSystem& newton, const Scaling& scaling,
+EndGame::EndGame(const QpData& original, const QpModel& model, NewtonSystem& newton, const Scaling& scaling,
                  const Termination& termination, const Settings& settings, const RunControl& control)
     : original_(original), model_(model), newton_(newton), scaling_(scaling), termination_(termination),
       settings_(settings), control_(control) {}

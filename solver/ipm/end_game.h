@@ -19,7 +19,7 @@ namespace dorvqp {
 
 class EndGame {
 public:
-    EndGame(const QpData& original, QpModel& model, NewtonSystem& newton, const Scaling& scaling,
+    EndGame(const QpData& original, const QpModel& model, NewtonSystem& newton, const Scaling& scaling,
             const Termination& termination, const Settings& settings, const RunControl& control);
 
     // Resets the attempts for a new run.
@@ -30,7 +30,7 @@ public:
 
 private:
     const QpData& original_;
-    QpModel& model_;
+    const QpModel& model_;
     NewtonSystem& newton_;
     const Scaling& scaling_;
     const Termination& termination_;

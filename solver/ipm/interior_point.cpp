@@ -7,7 +7,7 @@ namespace dorvqp {
 InteriorPoint::InteriorPoint(const QpData& original, const Settings& settings, const RunControl& control)
     : settings_(settings), control_(control),
       scaling_(equilibrate(original, settings.ruizIterations, settings.minScaleFactor, settings.maxScaleFactor)),
-      model_(applyScaling(original, scaling_)), newton_(model_, settings),
+      model_(original, scaling_), newton_(model_, settings),
       termination_(original, model_, scaling_, settings),
       endGame_(original, model_, newton_, scaling_, termination_, settings, control),
       step_(model_, newton_, settings) {}
@@ -42,7 +42,8 @@ RunOutcome InteriorPoint::run(const Variant& variant) {
     if (!startingPoint()) return out;
     double stepLength = 0.0;
     for (int iteration = 0;; ++iteration) {
-        const Residuals res = computeResiduals(model_, it_);
+        computeResiduals(model_, it_, res_);
+        const Residuals& res = res_;
         Measures m = termination_.measure(it_, res);
         if (iteration == 0)
             control_.log(1, "%4s %17s %10s %10s %10s %10s %6s", "iter", "objective", "pres", "dres", "gap", "mu", "step");

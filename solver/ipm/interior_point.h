@@ -54,6 +54,7 @@ private:
     EndGame endGame_;
     PredictorCorrector step_;
     Iterate it_;
+    Residuals res_;
 };
 
 }  // namespace dorvqp

@@ -37,15 +37,20 @@ std::vector<std::int64_t> activeSides(const QpModel& model, const Iterate& it) {
     return active;
 }
 
-Residuals computeResiduals(QpModel& model, const Iterate& it) {
-    Residuals r;
+void computeResiduals(const QpModel& model, const Iterate& it, Residuals& r) {
     model.multiplyP(it.x, r.px);
     model.transposeProducts(it.y, it.z, r.dual);
     const auto& q = model.q();
     for (std::size_t j = 0; j < r.dual.size(); ++j) r.dual[j] += r.px[j] + q[j];
-    model.residuals(it.x, r.eq, r.ineq);
+    model.multiplyA(it.x, r.ax);
+    model.residuals(r.ax, r.eq, r.ineq);
     r.xPx = dot(it.x, r.px);
     r.qx = dot(q, it.x);
+}
+
+Residuals computeResiduals(const QpModel& model, const Iterate& it) {
+    Residuals r;
+    computeResiduals(model, it, r);
     return r;
 }
 
@@ -53,28 +58,23 @@ Measures computeMeasures(const QpModel& model, const Scaling& scaling, const Ite
                          const Residuals& res) {
     Measures m;
     const double c = scaling.c;
-    const double r = model.scaled().r / c;
+    const double r = model.r() / c;
     m.primalObjective = (0.5 * res.xPx + res.qx) / c + r;
     m.dualObjective = (-0.5 * res.xPx - dot(model.beq(), it.y) - dot(model.h(), it.z)) / c + r;
     m.gap = std::fabs(m.primalObjective - m.dualObjective);
     const auto& rows = model.rows();
-    std::vector<double> forcing;
-    model.forcingActivities(it.x, forcing);
+    const auto& l = model.l();
+    const auto& u = model.u();
+    const auto& ax = res.ax;
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const RowInfo& info = rows[i];
         double violation = 0.0;
-        if (info.kind == RowKind::Forcing) {
-            const QpData& p = model.scaled();
-            if (isFiniteBound(p.l[i])) violation = std::max(violation, p.l[i] - forcing[i]);
-            if (isFiniteBound(p.u[i])) violation = std::max(violation, forcing[i] - p.u[i]);
+        // The rows the method drops are checked here all the same.
+        if (info.kind == RowKind::Forcing || info.kind == RowKind::Implied) {
+            if (isFiniteBound(l[i])) violation = std::max(violation, l[i] - ax[i]);
+            if (isFiniteBound(u[i])) violation = std::max(violation, ax[i] - u[i]);
         }
         if (info.kind == RowKind::Equality) violation = std::fabs(res.eq[info.eqIndex]);
-        if (info.kind == RowKind::Implied) {
-            const double v = info.coefficient * it.x[info.column];
-            const QpData& p = model.scaled();
-            if (isFiniteBound(p.l[i])) violation = std::max(violation, p.l[i] - v);
-            if (isFiniteBound(p.u[i])) violation = std::max(violation, v - p.u[i]);
-        }
         for (int t = 0; t < info.gCount; ++t) violation = std::max(violation, res.ineq[info.gFirst + t]);
         m.primalResidual = std::max(m.primalResidual, violation / scaling.E[i]);
     }
@@ -83,8 +83,8 @@ Measures computeMeasures(const QpModel& model, const Scaling& scaling, const Ite
     return m;
 }
 
-bool certifiesPrimalInfeasible(QpModel& model, const Scaling& scaling, const std::vector<double>& y,
-                               const std::vector<double>& z, double eps) {
+bool certifiesPrimalInfeasible(const QpModel& model, const Scaling& scaling, const std::vector<double>& y,
+                               const std::vector<double>& z, double eps, Residuals& work) {
     // Multipliers with A'(y,z) = 0, z >= 0 and beq'y + h'z < 0 prove that no x
     // satisfies the constraints. Tested in original units, relative to |(y,z)|.
     double size = 0.0;
@@ -97,13 +97,12 @@ bool certifiesPrimalInfeasible(QpModel& model, const Scaling& scaling, const std
     if (!(size > 0.0)) return false;
     const double support = dot(model.beq(), y) + dot(model.h(), z);
     if (support > -eps * size) return false;
-    std::vector<double> aty;
-    model.transposeProducts(y, z, aty);
-    return unscaledDualNorm(aty, scaling) <= eps * size;
+    model.transposeProducts(y, z, work.dual);
+    return unscaledDualNorm(work.dual, scaling) <= eps * size;
 }
 
-bool certifiesDualInfeasible(QpModel& model, const Scaling& scaling, const std::vector<double>& dx,
-                             double eps) {
+bool certifiesDualInfeasible(const QpModel& model, const Scaling& scaling, const std::vector<double>& dx,
+                             double eps, Residuals& work) {
     // A direction with P dx = 0, Aeq dx = 0, G dx <= 0 and q'dx < 0 proves the
     // objective unbounded below (given a feasible point). Tested in original
     // units relative to |dx|; the cost scaling c cancels out of each test.
@@ -112,11 +111,12 @@ bool certifiesDualInfeasible(QpModel& model, const Scaling& scaling, const std::
     if (!(size > 0.0)) return false;
     const double tol = eps * size;
     if (dot(model.q(), dx) > -tol * scaling.c) return false;
-    std::vector<double> pdx, eq, ineq;
+    auto &pdx = work.px, &eq = work.eq, &ineq = work.ineq;
     model.multiplyP(dx, pdx);
     if (unscaledDualNorm(pdx, scaling) > tol * scaling.c) return false;
     // The stacked residuals of dx are Aeq dx - beq and G dx - h.
-    model.residuals(dx, eq, ineq);
+    model.multiplyA(dx, work.ax);
+    model.residuals(work.ax, eq, ineq);
     const auto& rows = model.rows();
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const RowInfo& info = rows[i];

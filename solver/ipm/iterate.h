@@ -19,6 +19,7 @@ struct Residuals {
     std::vector<double> eq;        // Aeq x - beq
     std::vector<double> ineq;      // G x - h (without the slack)
     std::vector<double> px;        // P x
+    std::vector<double> ax;        // A x, every row
     double xPx = 0.0, qx = 0.0;
 };
 
@@ -38,15 +39,17 @@ std::int64_t activeSide(const RowInfo& info, const Iterate& it);
 // activeSide of every inequality row (-1 for the equalities).
 std::vector<std::int64_t> activeSides(const QpModel& model, const Iterate& it);
 
-Residuals computeResiduals(QpModel& model, const Iterate& it);
+// Into r, reusing its storage (the iterations' steady state allocates nothing).
+void computeResiduals(const QpModel& model, const Iterate& it, Residuals& r);
+Residuals computeResiduals(const QpModel& model, const Iterate& it);
 Measures computeMeasures(const QpModel& model, const Scaling& scaling, const Iterate& it,
                          const Residuals& res);
 
 // Certificates for a direction or a diverging iterate, tested on the unscaled
-// problem with relative tolerance eps.
-bool certifiesPrimalInfeasible(QpModel& model, const Scaling& scaling, const std::vector<double>& y,
-                               const std::vector<double>& z, double eps);
-bool certifiesDualInfeasible(QpModel& model, const Scaling& scaling, const std::vector<double>& dx,
-                             double eps);
+// problem with relative tolerance eps; work is their scratch space.
+bool certifiesPrimalInfeasible(const QpModel& model, const Scaling& scaling, const std::vector<double>& y,
+                               const std::vector<double>& z, double eps, Residuals& work);
+bool certifiesDualInfeasible(const QpModel& model, const Scaling& scaling, const std::vector<double>& dx,
+                             double eps, Residuals& work);
 
 }  // namespace dorvqp

@@ -6,26 +6,8 @@
 namespace dorvqp {
 namespace {
 
-// Multipliers of active bounds: whatever the dual residual leaves on their variable.
-void boundMultipliers(QpModel& model, const std::vector<std::int64_t>& active, const std::vector<double>& px,
-                      Iterate& out) {
-    const auto& rows = model.rows();
-    const auto& sign = model.gSign();
-    std::vector<double> dual;
-    model.transposeProducts(out.y, out.z, dual);
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        const RowInfo& info = rows[i];
-        if (info.kind != RowKind::Singleton || active[i] < 0) continue;
-        const std::int64_t j = info.column, k = active[i];
-        const double residual = px[j] + model.q()[j] + dual[j];
-        const double z = -residual / (sign[k] * info.coefficient);
-        out.z[k] = z;
-        dual[j] += sign[k] * info.coefficient * z;
-    }
-}
-
 // Slacks h - G x, negative where x violates a side.
-void slacks(QpModel& model, Iterate& out) {
+void slacks(const QpModel& model, Iterate& out) {
     std::vector<double> gx;
     model.multiplyG(out.x, gx);
     out.s.resize(model.mG());
@@ -34,85 +16,59 @@ void slacks(QpModel& model, Iterate& out) {
 
 // Solves the equality-constrained QP of the given active sides (-1: none)
 // into out, starting from the iterate: the regularised factorisation and the
-// corrections against the exact matrix then move the iterate only as far as
+// refinement against the exact matrix then move the iterate only as far as
 // the active set needs, which keeps the multipliers of a degenerate problem
-// (not unique, possibly unbounded) near the iterate's.
-bool solveActive(QpModel& model, KktSystem& kkt, int maxCorrections, const std::vector<std::int64_t>& active,
-                 const Iterate& it, Iterate& out) {
-    const std::int64_t n = model.n();
+// (not unique, possibly unbounded) near the iterate's. An active general row
+// is an equality (infinite weight), an inactive one is decoupled around the
+// iterate's activity (zero weight: its multiplier, which the polished point
+// drops, stays near zero); an active bound is pinned by a huge weight.
+bool solveActive(const QpModel& model, KktSystem& kkt, const std::vector<std::int64_t>& active, const Iterate& it,
+                 Iterate& out) {
     const auto& rows = model.rows();
     const auto& sign = model.gSign();
     const auto& h = model.h();
-    std::vector<double> xDiag(n, 0.0), cDiag(model.mKkt(), 0.0), rhs(kkt.size(), 0.0), v(kkt.size(), 0.0), gx;
-    model.multiplyG(it.x, gx);
-    for (std::int64_t j = 0; j < n; ++j) {
-        rhs[j] = -model.q()[j];
-        v[j] = it.x[j];
-    }
-    for (std::size_t i = 0; i < rows.size(); ++i) {
+    const std::size_t m = rows.size();
+    KktMode mode;
+    mode.weight.assign(m, 0.0);
+    std::vector<double> t(m, 0.0), w(m, 0.0), ax, bx(model.q().size());
+    model.multiplyA(it.x, ax);
+    for (std::size_t j = 0; j < bx.size(); ++j) bx[j] = -model.q()[j];
+    for (std::size_t i = 0; i < m; ++i) {
         const RowInfo& info = rows[i];
         const std::int64_t k = active[i];
         if (info.kind == RowKind::Equality) {
-            rhs[n + info.kktIndex] = model.beq()[info.eqIndex];
-            v[n + info.kktIndex] = it.y[info.eqIndex];
+            t[i] = model.beq()[info.eqIndex];
+            w[i] = it.y[info.eqIndex];
         } else if (info.kind == RowKind::General) {
             if (k < 0) {
-                // Decoupled around the iterate's activity: its unknown, which
-                // the polished point drops, stays near zero.
-                cDiag[info.kktIndex] = kkt.decouplingWeight();
-                rhs[n + info.kktIndex] = sign[info.gFirst] * gx[info.gFirst];
+                t[i] = ax[i];
             } else {
-                rhs[n + info.kktIndex] = sign[k] * h[k];
-                v[n + info.kktIndex] = sign[k] * it.z[k];
+                mode.weight[i] = HUGE_VAL;
+                t[i] = sign[k] * h[k];
+                w[i] = sign[k] * it.z[k];
             }
         } else if (info.kind == RowKind::Singleton && k >= 0) {
-            // weight * a * (a x_j - target) added to row j pins x_j to the bound.
-            const double a = info.coefficient, weight = kkt.decouplingWeight();
-            xDiag[info.column] += weight * a * a;
-            rhs[info.column] += weight * a * sign[k] * h[k];
+            mode.weight[i] = kkt.decouplingWeight();
+            t[i] = sign[k] * h[k];
         }
     }
-    if (!kkt.factor(xDiag, cDiag)) return false;
-    // Residuals of penalised rows are measured relative to their penalty:
-    // what remains is the bound's violation, not the penalty's rounding.
-    std::vector<double> r;
-    auto residual = [&](const std::vector<double>& point) {
-        kkt.residual(rhs, point, r);
-        double norm = 0.0;
-        for (std::int64_t i = 0; i < kkt.size(); ++i)
-            norm = std::max(norm, std::fabs(r[i]) / (i < n ? 1.0 + xDiag[i] : 1.0));
-        return norm;
-    };
-    double norm = residual(v);
-    for (int c = 0; c < maxCorrections && norm > 0.0; ++c) {
-        kkt.solve(r);
-        std::vector<double> next = v;
-        for (std::int64_t i = 0; i < kkt.size(); ++i) next[i] += r[i];
-        const double nextNorm = residual(next);
-        if (!(nextNorm < norm)) break;
-        v.swap(next);
-        norm = nextNorm;
-    }
-
-    out.x.assign(v.begin(), v.begin() + n);
+    if (!kkt.factor(mode)) return false;
+    out.x = it.x;
+    kkt.solve(bx, t, out.x, w, true);
     out.y.assign(model.mEq(), 0.0);
     out.z.assign(model.mG(), 0.0);
-    for (std::size_t i = 0; i < rows.size(); ++i) {
+    for (std::size_t i = 0; i < m; ++i) {
         const RowInfo& info = rows[i];
-        if (info.kind == RowKind::Equality) out.y[info.eqIndex] = v[n + info.kktIndex];
-        else if (info.kind == RowKind::General && active[i] >= 0)
-            out.z[active[i]] = sign[active[i]] * v[n + info.kktIndex];
+        if (info.kind == RowKind::Equality) out.y[info.eqIndex] = w[i];
+        else if (active[i] >= 0) out.z[active[i]] = sign[active[i]] * w[i];
     }
-    std::vector<double> px;
-    model.multiplyP(out.x, px);
-    boundMultipliers(model, active, px, out);
     slacks(model, out);
     return true;
 }
 
 }  // namespace
 
-bool polish(QpModel& model, KktSystem& kkt, const Scaling& scaling, const Settings& settings, const Iterate& it,
+bool polish(const QpModel& model, KktSystem& kkt, const Scaling& scaling, const Settings& settings, const Iterate& it,
             Iterate& out) {
     const auto& rows = model.rows();
     std::vector<std::int64_t> active = activeSides(model, it);
@@ -120,7 +76,7 @@ bool polish(QpModel& model, KktSystem& kkt, const Scaling& scaling, const Settin
     // leaves, a violated side one that it needs: release or add those sides
     // and solve again, a few rounds at most.
     for (int round = 0; round < settings.maxPolishRounds; ++round) {
-        if (!solveActive(model, kkt, settings.maxPolishCorrections, active, it, out)) return false;
+        if (!solveActive(model, kkt, active, it, out)) return false;
         double scale = 1.0;
         for (double z : out.z) scale = std::max(scale, std::fabs(z));
         bool changed = false;
@@ -154,7 +110,7 @@ bool polish(QpModel& model, KktSystem& kkt, const Scaling& scaling, const Settin
     return false;
 }
 
-void settleBoundMultipliers(QpModel& model, const Iterate& it, Iterate& out) {
+void settleBoundMultipliers(const QpModel& model, const Iterate& it, Iterate& out) {
     const auto& rows = model.rows();
     const auto& sign = model.gSign();
     out = it;

@@ -23,8 +23,21 @@ double meanComplementarity(const std::vector<double>& s, const std::vector<doubl
 
 }  // namespace
 
-PredictorCorrector::PredictorCorrector(QpModel& model, NewtonSystem& newton, const Settings& settings)
-    : model_(model), newton_(newton), settings_(settings) {}
+PredictorCorrector::PredictorCorrector(const QpModel& model, NewtonSystem& newton, const Settings& settings)
+    : model_(model), newton_(newton), settings_(settings) {
+    const std::size_t n = static_cast<std::size_t>(model.n()), mEq = static_cast<std::size_t>(model.mEq()),
+                      mG = static_cast<std::size_t>(model.mG());
+    bx_.resize(n);
+    by_.resize(mEq);
+    rg_.resize(mG);
+    bz_.resize(mG);
+    rc_.resize(mG);
+    zeroX_.assign(n, 0.0);
+    zeroY_.assign(mEq, 0.0);
+    target_.resize(mG);
+    cb_.resize(mG);
+    cs_.resize(mG);
+}
 
 double PredictorCorrector::take(const Residuals& res, double mu, bool residualsMet, double residualShare,
                                 Iterate& it) {
@@ -32,7 +45,7 @@ double PredictorCorrector::take(const Residuals& res, double mu, bool residualsM
     auto& s = it.s;
     auto& z = it.z;
     if (!newton_.factor(s, z)) return -1.0;
-    std::vector<double> bx(res.dual.size()), by(res.eq.size()), rg(mG), bz(mG), rc(mG);
+    auto &bx = bx_, &by = by_, &rg = rg_, &bz = bz_, &rc = rc_;
     for (std::size_t j = 0; j < bx.size(); ++j) bx[j] = -res.dual[j];
     for (std::size_t i = 0; i < by.size(); ++i) by[i] = -res.eq[i];
     for (std::int64_t k = 0; k < mG; ++k) {
@@ -81,8 +94,8 @@ double PredictorCorrector::centralityCorrections(const Iterate& it, double targe
     const std::int64_t mG = model_.mG();
     const auto& s = it.s;
     const auto& z = it.z;
-    std::vector<double> zero(dx_.size(), 0.0), zeroEq(dy_.size(), 0.0), bz(mG), t(mG);
-    std::vector<double> cx, cy, cz, cs(mG), tx, ty, tz, ts(mG);
+    auto &bz = cb_, &t = target_, &cx = cx_, &cy = cy_, &cz = cz_, &cs = cs_, &tx = tx_, &ty = ty_, &tz = tz_,
+         &ts = ts_;
     for (int c = 0; c < settings_.maxCorrectors && alpha < 1.0; ++c) {
         const double trial = std::min(1.0, 1.5 * alpha + 0.1);
         for (std::int64_t k = 0; k < mG; ++k) {
@@ -90,7 +103,7 @@ double PredictorCorrector::centralityCorrections(const Iterate& it, double targe
             t[k] = v < 0.1 * target ? 0.1 * target - v : v > 10.0 * target ? std::max(10.0 * target - v, -10.0 * target) : 0.0;
             bz[k] = -t[k] / z[k];
         }
-        newton_.solve(zero, zeroEq, bz, cx, cy, cz);
+        newton_.solve(zeroX_, zeroY_, bz, cx, cy, cz);
         for (std::int64_t k = 0; k < mG; ++k) cs[k] = (t[k] - s[k] * cz[k]) / z[k];
         tx = dx_, ty = dy_, tz = dz_, ts = ds_;
         for (std::size_t j = 0; j < tx.size(); ++j) tx[j] += cx[j];

@@ -14,7 +14,7 @@ namespace dorvqp {
 
 class PredictorCorrector {
 public:
-    PredictorCorrector(QpModel& model, NewtonSystem& newton, const Settings& settings);
+    PredictorCorrector(const QpModel& model, NewtonSystem& newton, const Settings& settings);
 
     // Moves `it` along the corrected direction; returns the step length, or
     // a negative value when the factorisation fails. residualShare: the
@@ -28,10 +28,12 @@ private:
     // Returns the step length of the corrected direction (held in dx_ ...).
     double centralityCorrections(const Iterate& it, double target, double alpha);
 
-    QpModel& model_;
+    const QpModel& model_;
     NewtonSystem& newton_;
     const Settings& settings_;
     std::vector<double> dx_, dy_, dz_, ds_;
+    // Workspace, sized once: right-hand sides and the correctors' trial step.
+    std::vector<double> bx_, by_, rg_, bz_, rc_, cb_, zeroX_, zeroY_, target_, cx_, cy_, cz_, cs_, tx_, ty_, tz_, ts_;
 };
 
 }  // namespace dorvqp

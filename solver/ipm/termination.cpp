@@ -7,7 +7,7 @@
 
 namespace dorvqp {
 
-Termination::Termination(const QpData& original, QpModel& model, const Scaling& scaling, const Settings& settings)
+Termination::Termination(const QpData& original, const QpModel& model, const Scaling& scaling, const Settings& settings)
     : original_(original), model_(model), scaling_(scaling), settings_(settings) {
     start();
 }
@@ -90,12 +90,13 @@ std::optional<Status> Termination::assess(int iteration, const Iterate& it, cons
     // look like one.
     const double eps = settings_.infeasibilityTolerance;
     const double farFromMet = settings_.certificateResidual * settings_.tolerance;
-    if (iteration > 0 && m.primalResidual > farFromMet && certifiesPrimalInfeasible(model_, scaling_, it.y, it.z, eps)) {
+    if (iteration > 0 && m.primalResidual > farFromMet &&
+        certifiesPrimalInfeasible(model_, scaling_, it.y, it.z, eps, certificateWork_)) {
         best_ = it;
         bestMeasures_ = m;
         return Status::primal_infeasible;
     }
-    if (iteration > 0 && m.dualResidual > farFromMet && certifiesDualInfeasible(model_, scaling_, dx, eps)) {
+    if (iteration > 0 && m.dualResidual > farFromMet && certifiesDualInfeasible(model_, scaling_, dx, eps, certificateWork_)) {
         best_ = it;
         bestMeasures_ = m;
         return Status::dual_infeasible;

@@ -19,7 +19,7 @@ namespace dorvqp {
 
 class Termination {
 public:
-    Termination(const QpData& original, QpModel& model, const Scaling& scaling, const Settings& settings);
+    Termination(const QpData& original, const QpModel& model, const Scaling& scaling, const Settings& settings);
 
     // The measures of an iterate (with its residuals when they are at hand),
     // confirmed on the original problem near the tolerance.
@@ -48,13 +48,14 @@ private:
     Measures confirmed(Measures m, const Iterate& it) const;
 
     const QpData& original_;
-    QpModel& model_;
+    const QpModel& model_;
     const Scaling& scaling_;
     const Settings& settings_;
     Iterate best_;
     Measures bestMeasures_;
     double bestMerit_ = 0.0, progressMerit_ = 0.0, progressInfeasibility_ = 0.0;
     int sinceImprovement_ = 0;
+    Residuals certificateWork_;
 };
 
 }  // namespace dorvqp

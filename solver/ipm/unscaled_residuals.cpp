@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "symmetric_product.h"
+
 namespace dorvqp {
 std::vector<double> originalVariables(const Scaling& scaling, const Iterate& it) {
     std::vector<double> x(it.x.size());
@@ -30,12 +32,9 @@ UnscaledResiduals unscaledResiduals(const QpData& p, const QpModel& model, const
     const std::vector<double> w = originalMultipliers(model, scaling, it);
     std::vector<long double> dual(p.n), ax(p.m, 0.0L);
     for (std::int64_t j = 0; j < p.n; ++j) dual[j] = p.q[j];
-    for (std::size_t k = 0; k < p.P.value.size(); ++k) {
-        const auto i = p.P.row[k], j = p.P.col[k];
-        const long double v = p.P.value[k];
-        dual[i] += v * x[j];
-        if (i != j) dual[j] += v * x[i];
-    }
+    addSymmetricLowerProduct<long double>(p.n, p.P.colStart.data(), p.P.row.data(),
+                                          [&](std::int64_t k) { return static_cast<long double>(p.P.value[k]); },
+                                          x.data(), dual.data());
     for (std::size_t k = 0; k < p.A.value.size(); ++k) {
         const auto i = p.A.row[k], j = p.A.col[k];
         const long double v = p.A.value[k];

@@ -4,10 +4,18 @@
 #include <cmath>
 
 namespace dorvqp {
+namespace {
+
+// A heavy bound's multiplier is taken from its variable's dual equation
+// from this weight up (see residual()).
+constexpr double heavyWeight = 1.0;
+
+}  // namespace
+
 KktSystem::KktSystem(const QpModel& model, const Settings& settings)
-    : settings_(settings), n_(model.n()), size_(model.n() + model.mKkt()),
+    : model_(model), settings_(settings), n_(model.n()), size_(model.n() + model.mKkt()),
       primalReg_(settings.minRegularisation), dualReg_(settings.minRegularisation) {
-    assemblePattern(model);
+    assemblePattern();
     factorValues_.assign(pr_.size(), 0.0);
     colScale_.assign(size_, 1.0);
     solver_.init(size_, size_, factorValues_.data(), ir_.data(), jc_.data(),
@@ -15,33 +23,38 @@ KktSystem::KktSystem(const QpModel& model, const Settings& settings)
     solver_.symfactor();
     rhs_ = std::make_unique<OPTMatrix<double>>(static_cast<std::uint64_t>(size_), 1, false);
     solution_ = std::make_unique<OPTMatrix<double>>(static_cast<std::uint64_t>(size_), 1, false);
+    const std::size_t m = static_cast<std::size_t>(model.m());
+    reduced_.resize(size_);
+    rowMax_.resize(size_);
+    rt_.assign(m, 0.0);
+    mode_.weight.assign(m, 0.0);
 }
 
-void KktSystem::assemblePattern(const QpModel& model) {
-    const QpData& p = model.scaled();
-    const auto& rows = model.rows();
+void KktSystem::assemblePattern() {
+    const SparseView& P = model_.P();
+    const SparseView& A = model_.A();
+    const auto& rows = model_.rows();
     pDiag_.assign(n_, 0.0);
     jc_.assign(size_ + 1, 0);
     diagPos_.assign(size_, 0);
-    std::size_t pk = 0, ak = 0;
     for (std::int64_t j = 0; j < n_; ++j) {
         jc_[j] = static_cast<std::int64_t>(ir_.size());
         diagPos_[j] = jc_[j];
         ir_.push_back(j);
         pr_.push_back(0.0);
-        for (; pk < p.P.value.size() && p.P.col[pk] == j; ++pk) {
-            if (p.P.row[pk] == j) {
-                pDiag_[j] = p.P.value[pk];
+        for (std::int64_t k = P.colStart[j]; k < P.colStart[j + 1]; ++k) {
+            if (P.rowIndex[k] == j) {
+                pDiag_[j] = P.values[k];
             } else {
-                ir_.push_back(p.P.row[pk]);
-                pr_.push_back(p.P.value[pk]);
+                ir_.push_back(P.rowIndex[k]);
+                pr_.push_back(P.values[k]);
             }
         }
-        for (; ak < p.A.value.size() && p.A.col[ak] == j; ++ak) {
-            const RowInfo& info = rows[p.A.row[ak]];
+        for (std::int64_t k = A.colStart[j]; k < A.colStart[j + 1]; ++k) {
+            const RowInfo& info = rows[A.rowIndex[k]];
             if (info.kktIndex < 0) continue;
             ir_.push_back(n_ + info.kktIndex);
-            pr_.push_back(p.A.value[ak]);
+            pr_.push_back(A.values[k]);
         }
     }
     for (std::int64_t r = n_; r < size_; ++r) {
@@ -55,17 +68,37 @@ void KktSystem::assemblePattern(const QpModel& model) {
     for (std::int64_t j = 0; j < n_; ++j)
         for (std::int64_t k = jc_[j]; k < jc_[j + 1]; ++k) isP_[k] = ir_[k] < n_ && ir_[k] != j;
     trueDiag_.assign(size_, 0.0);
-    regDiag_.assign(size_, 0.0);
+    kktRow_.assign(size_ - n_, -1);
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        if (rows[i].kktIndex >= 0) kktRow_[rows[i].kktIndex] = static_cast<std::int64_t>(i);
 }
 
 void KktSystem::resetRegularisation() {
     primalReg_ = dualReg_ = settings_.minRegularisation;
 }
 
-bool KktSystem::factor(const std::vector<double>& xDiag, const std::vector<double>& cDiag, bool withoutP) {
-    withoutP_ = withoutP;
-    for (std::int64_t j = 0; j < n_; ++j) trueDiag_[j] = (withoutP ? 0.0 : pDiag_[j]) + xDiag[j];
-    for (std::int64_t r = n_; r < size_; ++r) trueDiag_[r] = -cDiag[r - n_];
+bool KktSystem::factor(const KktMode& mode) {
+    mode_.weight = mode.weight;
+    mode_.equalityDiagonal = mode.equalityDiagonal;
+    mode_.withoutP = mode.withoutP;
+    const auto& rows = model_.rows();
+    for (std::int64_t j = 0; j < n_; ++j) trueDiag_[j] = mode.withoutP ? 0.0 : pDiag_[j];
+    heavyBound_.assign(n_, -1);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const RowInfo& info = rows[i];
+        const double weight = mode.weight[i];
+        if (info.kind == RowKind::Singleton) {
+            trueDiag_[info.column] += weight * info.coefficient * info.coefficient;
+            std::int64_t& heavy = heavyBound_[info.column];
+            if (weight >= heavyWeight && (heavy < 0 || weight > mode.weight[heavy])) heavy = static_cast<std::int64_t>(i);
+        } else if (info.kind == RowKind::General) {
+            // A row whose multiplier is zero (weight 0) is decoupled.
+            const double c = std::isinf(weight) ? 0.0 : weight > 0.0 ? 1.0 / weight : decouplingWeight();
+            trueDiag_[n_ + info.kktIndex] = -c;
+        } else if (info.kind == RowKind::Equality) {
+            trueDiag_[n_ + info.kktIndex] = -mode.equalityDiagonal;
+        }
+    }
     // Start each factorisation a little below the last regularisation that
     // worked, so one hard iteration does not penalise the rest.
     const double minReg = settings_.minRegularisation, maxReg = settings_.maxRegularisation;
@@ -86,21 +119,20 @@ bool KktSystem::factorWith(double primalReg, double dualReg) {
         // below that, or near the end (s/z down to 1e-17) it would swamp the
         // row and refinement could no longer recover the row's residual.
         const double rowReg = trueDiag_[j] < 0.0 ? std::min(dualReg, -trueDiag_[j]) : dualReg;
-        regDiag_[j] = j < n_ ? primalReg : -rowReg;
-        pr_[diagPos_[j]] = trueDiag_[j] + regDiag_[j];
+        pr_[diagPos_[j]] = trueDiag_[j] + (j < n_ ? primalReg : -rowReg);
     }
     // The diagonal spans many orders of magnitude near the end (z/s and s/z
     // tend to 0 and infinity): factor S K S with S balancing every row to a
     // largest entry of about 1, so that pivoting and null-pivot tests see a
     // well-scaled matrix whatever the iteration.
-    std::vector<double> rowMax(size_, 0.0);
+    std::fill(rowMax_.begin(), rowMax_.end(), 0.0);
     for (std::int64_t j = 0; j < size_; ++j)
         for (std::int64_t k = jc_[j]; k < jc_[j + 1]; ++k) {
             const double v = std::fabs(entry(k));
-            rowMax[j] = std::max(rowMax[j], v);
-            rowMax[ir_[k]] = std::max(rowMax[ir_[k]], v);
+            rowMax_[j] = std::max(rowMax_[j], v);
+            rowMax_[ir_[k]] = std::max(rowMax_[ir_[k]], v);
         }
-    for (std::int64_t j = 0; j < size_; ++j) colScale_[j] = rowMax[j] > 0.0 ? 1.0 / std::sqrt(rowMax[j]) : 1.0;
+    for (std::int64_t j = 0; j < size_; ++j) colScale_[j] = rowMax_[j] > 0.0 ? 1.0 / std::sqrt(rowMax_[j]) : 1.0;
     for (std::int64_t j = 0; j < size_; ++j)
         for (std::int64_t k = jc_[j]; k < jc_[j + 1]; ++k) factorValues_[k] = colScale_[ir_[k]] * entry(k) * colScale_[j];
     ++stats_.factorizations;
@@ -120,79 +152,125 @@ bool KktSystem::factorWith(double primalReg, double dualReg) {
     return rank == size_ && negative == size_ - n_;
 }
 
-void KktSystem::multiply(const std::vector<double>& v, std::vector<double>& y) const {
-    y.assign(size_, 0.0);
-    for (std::int64_t j = 0; j < size_; ++j) {
-        for (std::int64_t k = jc_[j]; k < jc_[j + 1]; ++k) {
-            const std::int64_t i = ir_[k];
-            const double value = i == j ? trueDiag_[j] : entry(k);
-            y[i] += value * v[j];
-            if (i != j) y[j] += value * v[i];
-        }
+void KktSystem::solveOnce(std::vector<double>& v) {
+    // K v = b  <=>  (S K S)(S^-1 v) = S b.
+    double* rhs = rhs_->getRealValues();
+    for (std::int64_t i = 0; i < size_; ++i) rhs[i] = colScale_[i] * v[i];
+    solver_.solve(*solution_, *rhs_, 1);
+    const double* solution = solution_->getRealValues();
+    for (std::int64_t i = 0; i < size_; ++i) v[i] = colScale_[i] * solution[i];
+}
+
+void KktSystem::solveReduced(const std::vector<double>& bx, const std::vector<double>& t, std::vector<double>& x,
+                             std::vector<double>& w) {
+    // A one-entry row's w_i = weight (a x_j - t_i) eliminated leaves
+    // weight a t_i on its variable's row.
+    const auto& rows = model_.rows();
+    std::copy(bx.begin(), bx.end(), reduced_.begin());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const RowInfo& info = rows[i];
+        if (info.kind == RowKind::Singleton) reduced_[info.column] += mode_.weight[i] * info.coefficient * t[i];
+        else if (info.kktIndex >= 0) reduced_[n_ + info.kktIndex] = t[i];
+    }
+    solveOnce(reduced_);
+    x.assign(reduced_.begin(), reduced_.begin() + n_);
+    w.assign(rows.size(), 0.0);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const RowInfo& info = rows[i];
+        if (info.kind == RowKind::Singleton) w[i] = mode_.weight[i] * (info.coefficient * x[info.column] - t[i]);
+        else if (info.kktIndex >= 0) w[i] = reduced_[n_ + info.kktIndex];
     }
 }
 
-double KktSystem::residual(const std::vector<double>& b, const std::vector<double>& v,
-                           std::vector<double>& r) const {
-    multiply(v, r);
+double KktSystem::residual(const std::vector<double>& bx, const std::vector<double>& t, const std::vector<double>& x,
+                           std::vector<double>& w) {
+    const auto& rows = model_.rows();
+    rx_.assign(bx.begin(), bx.end());
+    if (!mode_.withoutP) {
+        model_.multiplyP(x, px_);
+        for (std::int64_t j = 0; j < n_; ++j) rx_[j] -= px_[j];
+    }
+    model_.multiplyATranspose(w, atw_);
+    for (std::int64_t j = 0; j < n_; ++j) rx_[j] -= atw_[j];
+    // The multiplier of a heavy bound, weight (a x_j - t_i), carries the
+    // error of x_j times the weight. Taken instead from its variable's dual
+    // equation, the error moves to the bound's own row, where it is divided
+    // by the weight.
+    for (std::int64_t j = 0; j < n_; ++j) {
+        const std::int64_t i = heavyBound_[j];
+        if (i < 0) continue;
+        w[i] += rx_[j] / rows[i].coefficient;
+        rx_[j] = 0.0;
+    }
+    model_.multiplyA(x, ax_);
     double norm = 0.0;
-    for (std::int64_t i = 0; i < size_; ++i) {
-        r[i] = b[i] - r[i];
-        norm = std::max(norm, std::fabs(r[i]));
+    for (std::int64_t j = 0; j < n_; ++j) norm = std::max(norm, std::fabs(colScale_[j] * rx_[j]));
+    for (std::int64_t r = 0; r < size_ - n_; ++r) {
+        const std::int64_t i = kktRow_[r];
+        rt_[i] = t[i] - ax_[i] - trueDiag_[n_ + r] * w[i];
+        norm = std::max(norm, std::fabs(colScale_[n_ + r] * rt_[i]));
+    }
+    // A bound's row enters its variable's row multiplied by its weight.
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const RowInfo& info = rows[i];
+        const double weight = mode_.weight[i];
+        if (info.kind != RowKind::Singleton || !(weight > 0.0)) continue;
+        rt_[i] = t[i] - ax_[i] + w[i] / weight;
+        norm = std::max(norm, std::fabs(colScale_[info.column] * weight * info.coefficient * rt_[i]));
     }
     return norm;
 }
 
-void KktSystem::solveOnce(const std::vector<double>& b, std::vector<double>& x) {
-    // K x = b  <=>  (S K S)(S^-1 x) = S b.
-    double* rhs = rhs_->getRealValues();
-    for (std::int64_t i = 0; i < size_; ++i) rhs[i] = colScale_[i] * b[i];
-    solver_.solve(*solution_, *rhs_, 1);
-    const double* solution = solution_->getRealValues();
-    x.resize(size_);
-    for (std::int64_t i = 0; i < size_; ++i) x[i] = colScale_[i] * solution[i];
+double KktSystem::balancedSize(const std::vector<double>& x, const std::vector<double>& w) const {
+    double size = 0.0;
+    for (std::int64_t j = 0; j < n_; ++j) size = std::max(size, std::fabs(x[j] / colScale_[j]));
+    for (std::int64_t r = 0; r < size_ - n_; ++r) size = std::max(size, std::fabs(w[kktRow_[r]] / colScale_[n_ + r]));
+    return size;
 }
 
-void KktSystem::solve(std::vector<double>& b) {
-    // Refinement against the unregularised matrix, measured on the balanced
-    // system S K S (every row on its own scale, so huge decoupling or penalty
-    // rows do not hide the error of the others). A correction that is not
-    // small against the solution follows a (near-)null direction of K that
-    // only the regularisation fixes: it is not taken.
-    std::vector<double> x, product, residual(size_), correction;
-    solveOnce(b, x);
-    auto scaledResidual = [&] {
-        multiply(x, product);
-        double norm = 0.0;
-        for (std::int64_t i = 0; i < size_; ++i) {
-            residual[i] = b[i] - product[i];
-            norm = std::max(norm, std::fabs(colScale_[i] * residual[i]));
+void KktSystem::solve(const std::vector<double>& bx, const std::vector<double>& t, std::vector<double>& x,
+                      std::vector<double>& w, bool fromStart) {
+    // The one refinement loop, against the unregularised row form and
+    // measured on the balanced rows (every row on its own scale, so huge
+    // decoupling or penalty rows do not hide the error of the others). A
+    // correction that is not small against the solution follows a
+    // (near-)null direction of K that only the regularisation fixes: it is
+    // not taken, except as the first step from a given start, which is the
+    // solve itself.
+    const auto& rows = model_.rows();
+    if (fromStart) {
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const RowInfo& info = rows[i];
+            if (info.kind == RowKind::Singleton) w[i] = mode_.weight[i] * (info.coefficient * x[info.column] - t[i]);
+            else if (info.kktIndex < 0) w[i] = 0.0;
         }
-        return norm;
-    };
-    auto scaledNorm = [&](const std::vector<double>& v) {
-        double norm = 0.0;
-        for (std::int64_t i = 0; i < size_; ++i) norm = std::max(norm, std::fabs(v[i] / colScale_[i]));
-        return norm;
-    };
+    } else {
+        solveReduced(bx, t, x, w);
+    }
     double scaledB = 0.0;
-    for (std::int64_t i = 0; i < size_; ++i) scaledB = std::max(scaledB, std::fabs(colScale_[i] * b[i]));
+    for (std::int64_t j = 0; j < n_; ++j) scaledB = std::max(scaledB, std::fabs(colScale_[j] * bx[j]));
+    for (std::int64_t r = 0; r < size_ - n_; ++r) scaledB = std::max(scaledB, std::fabs(colScale_[n_ + r] * t[kktRow_[r]]));
     const double target = 1e-15 * (1.0 + scaledB);
-    double norm = scaledResidual();
+    double norm = residual(bx, t, x, w);
     for (int step = 0; step < settings_.maxRefinementSteps && norm > target; ++step) {
-        solveOnce(residual, correction);
-        if (scaledNorm(correction) > 0.5 * scaledNorm(x)) break;
-        for (std::int64_t i = 0; i < size_; ++i) x[i] += correction[i];
-        const double next = scaledResidual();
+        // The correction solves the row form for the residual (rx, rt).
+        solveReduced(rx_, rt_, dx_, dw_);
+        if (!(fromStart && step == 0) && balancedSize(dx_, dw_) > 0.5 * balancedSize(x, w)) break;
+        lastX_ = x;
+        lastW_ = w;
+        for (std::int64_t j = 0; j < n_; ++j) x[j] += dx_[j];
+        for (std::size_t i = 0; i < w.size(); ++i) w[i] += dw_[i];
+        const double next = residual(bx, t, x, w);
         ++stats_.refinementSteps;
         if (next > 0.5 * norm) {
-            if (next > norm)
-                for (std::int64_t i = 0; i < size_; ++i) x[i] -= correction[i];
+            if (next > norm) {
+                x.swap(lastX_);
+                w.swap(lastW_);
+            }
             break;
         }
         norm = next;
     }
-    b = std::move(x);
 }
 
 }  // namespace dorvqp

@@ -1,10 +1,19 @@
-// The reduced KKT matrix of the interior-point method in compressed-column
-// lower-triangle form, factored by the library's sparse LDL solver:
-//     [ P + Dx    C' ]      C: the equality and general inequality rows of A
-//     [ C       -Dc ]      Dx, Dc: diagonals that change every iteration
-// The pattern is fixed, so one symbolic analysis serves the whole solve. Each
-// factorisation adds a small static regularisation (more when the inertia is
-// wrong) and each solve refines against the unregularised matrix.
+// The reduced KKT matrix, the one owner of every linear system the method
+// solves, in compressed-column lower-triangle form for the library's sparse
+// LDL solver:
+//     [ P + Dx    C' ]      C: the equality and general rows of A
+//     [ C       -Dc ]      Dx, Dc: diagonals a mode sets
+// Every mode is one of the same form: each row i of A the method keeps has a
+// net multiplier w_i and satisfies
+//     a_i'x - c_i w_i = t_i,   c_i = 1 / weight_i,
+// and P x + A'w = bx. A one-entry row (a variable bound) is eliminated,
+// w_i = weight_i (a x_j - t_i), into the diagonal; a general or equality row
+// is a row of C (an infinite weight makes it an equality, a zero weight
+// decouples it). The Newton step sets the weights from z/s, the polish from
+// the active set, the least-norm multipliers from the active set without P.
+// The pattern is fixed, so one symbolic analysis serves every mode. This class
+// owns the regularisation (static, raised while the inertia is wrong), the
+// balancing of the factored matrix and the one refinement loop.
 #pragma once
 
 #include <cstdint>
@@ -25,19 +34,29 @@ struct KktStatistics {
     int refinementSteps = 0;
 };
 
+// What a mode puts on the diagonal.
+struct KktMode {
+    std::vector<double> weight;     // per row of A; +inf allowed for general rows
+    double equalityDiagonal = 0.0;  // c_i of the equality rows
+    bool withoutP = false;          // the multipliers' own systems leave P out
+};
+
 class KktSystem {
 public:
     KktSystem(const QpModel& model, const Settings& settings);
 
-    std::int64_t size() const { return size_; }
-    // xDiag (n entries, added to P's diagonal) and cDiag (mKkt entries, >= 0,
-    // entered negated). Returns false when no regularisation gives a
-    // factorisation of the right inertia.
-    // withoutP: the matrix [xDiag A'; A -cDiag] instead (the multipliers'
-    // own least-norm systems).
-    bool factor(const std::vector<double>& xDiag, const std::vector<double>& cDiag, bool withoutP = false);
-    // Overwrites b (size() entries) with the solution of K v = b.
-    void solve(std::vector<double>& b);
+    // Factors the mode's matrix; false when no regularisation gives a
+    // factorisation of the right inertia (or the factor object was told to
+    // stop: see stopped()).
+    bool factor(const KktMode& mode);
+    // x (n) and w (one per row of A, 0 for the rows the method drops) from bx
+    // (n) and t (one per row of A). With fromStart the given x and w are the
+    // starting point the refinement corrects (the polish starts from the
+    // iterate so that degenerate multipliers stay near it); otherwise the
+    // plain solve is.
+    void solve(const std::vector<double>& bx, const std::vector<double>& t, std::vector<double>& x,
+               std::vector<double>& w, bool fromStart = false);
+
     // Whether a factorisation with null pivots (dependent rows) counts as
     // one; otherwise the regularisation grows until there are none.
     void acceptNullPivots(bool accept) { acceptNullPivots_ = accept; }
@@ -47,22 +66,34 @@ public:
     // back after factorisations that are side computations.
     std::pair<double, double> regularisation() const { return {primalReg_, dualReg_}; }
     void restoreRegularisation(const std::pair<double, double>& r) { primalReg_ = r.first, dualReg_ = r.second; }
-    // r = b - K v with the unregularised diagonal; returns the largest |r_i|.
-    double residual(const std::vector<double>& b, const std::vector<double>& v, std::vector<double>& r) const;
-    const KktStatistics& statistics() const { return stats_; }
     // Large enough that a row decoupled or a variable pinned with it errs by
     // rounding only.
     double decouplingWeight() const { return settings_.decouplingWeight; }
+    // The last factorisation gave up because the factor object was told to stop.
+    bool stopped() const { return stopped_; }
+    const KktStatistics& statistics() const { return stats_; }
 
 private:
-    void assemblePattern(const QpModel& model);
+    void assemblePattern();
     bool factorWith(double primalReg, double dualReg);
-    // Stored entry k of the matrix being factored.
-    double entry(std::int64_t k) const { return withoutP_ && isP_[k] ? 0.0 : pr_[k]; }
-    // y = K v with the unregularised diagonal.
-    void multiply(const std::vector<double>& v, std::vector<double>& y) const;
-    void solveOnce(const std::vector<double>& b, std::vector<double>& x);
+    // Stored entry k of the matrix being factored (P left out in a mode without it).
+    double entry(std::int64_t k) const { return mode_.withoutP && isP_[k] ? 0.0 : pr_[k]; }
+    // The row-form residual of (x, w): rx = bx - P x - A'w, with each heavy
+    // bound's multiplier first set so that its variable's entry of rx
+    // vanishes, and rt = t - a_i'x + c_i w_i on the rows of the KKT matrix.
+    // Returns its largest entry on the balanced scale.
+    double residual(const std::vector<double>& bx, const std::vector<double>& t, const std::vector<double>& x,
+                    std::vector<double>& w);
+    // The reduced solve of (bx, t) into (x, w), with the bounds' multipliers
+    // from their elimination.
+    void solveReduced(const std::vector<double>& bx, const std::vector<double>& t, std::vector<double>& x,
+                      std::vector<double>& w);
+    // One solve of the regularised, balanced factorisation, in place.
+    void solveOnce(std::vector<double>& v);
+    // The size of (x, w) on the KKT matrix's rows, balanced.
+    double balancedSize(const std::vector<double>& x, const std::vector<double>& w) const;
 
+    const QpModel& model_;
     const Settings& settings_;
     std::int64_t n_ = 0;
     std::int64_t size_ = 0;
@@ -71,17 +102,21 @@ private:
     std::vector<double> factorValues_;  // S pr S, what the solver factors
     std::vector<double> colScale_;      // S
     std::vector<std::int64_t> diagPos_;
-    std::vector<double> pDiag_;     // P's diagonal (0 where P stores none)
-    std::vector<char> isP_;         // entries of pr_ that hold P's off-diagonal
-    bool withoutP_ = false;
-    std::vector<double> trueDiag_;  // the diagonal without regularisation
-    std::vector<double> regDiag_;   // what the factorised matrix adds to it
+    std::vector<double> pDiag_;         // P's diagonal (0 where P stores none)
+    std::vector<char> isP_;             // entries of pr_ that hold P's off-diagonal
+    std::vector<double> trueDiag_;      // the diagonal without regularisation
+    std::vector<std::int64_t> kktRow_;  // per KKT constraint row: its row of A
+    std::vector<std::int64_t> heavyBound_;  // per variable: its one-entry row of largest weight >= 1, or -1
+    KktMode mode_;
     double primalReg_;
     double dualReg_;
     EqnSolverSparseLDL solver_;
     std::unique_ptr<OPTMatrix<double>> rhs_, solution_;
     KktStatistics stats_;
     bool acceptNullPivots_ = true;
+    bool stopped_ = false;
+    // Workspace, sized once.
+    std::vector<double> reduced_, rowMax_, rx_, rt_, ax_, px_, atw_, dx_, dw_, lastX_, lastW_;
 };
 
 }  // namespace dorvqp

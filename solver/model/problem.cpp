@@ -159,6 +159,12 @@ SparseMatrix SparseMatrix::fromTriplets(std::int64_t rows, std::int64_t cols, co
     return a;
 }
 
+void Coordinates::indexColumns() {
+    colStart.assign(static_cast<std::size_t>(cols) + 1, 0);
+    for (std::int64_t j : col) ++colStart[j + 1];
+    for (std::int64_t j = 0; j < cols; ++j) colStart[j + 1] += colStart[j];
+}
+
 QpData normalise(const Problem& p) {
     if (p.n < 0 || p.m < 0) throw BadInput(describe(p, "n and m cannot be negative"));
     checkMatrix(p, p.P, "P", p.n, p.n);
@@ -226,6 +232,8 @@ QpData normalise(const Problem& p) {
             d.A.value.push_back(1.0);
         }
     }
+    d.P.indexColumns();
+    d.A.indexColumns();
     return d;
 }
 

@@ -10,13 +10,17 @@
 
 namespace dorvqp {
 
-// Entries sorted by column, then row; no (row, column) twice.
+// Entries sorted by column, then row; no (row, column) twice. colStart[j]
+// is the first entry of column j (cols + 1 entries, as in compressed columns).
 struct Coordinates {
     std::int64_t rows = 0;
     std::int64_t cols = 0;
     std::vector<std::int64_t> row, col;
     std::vector<double> value;
+    std::vector<std::int64_t> colStart;
     std::size_t size() const { return value.size(); }
+    // Sets colStart from col.
+    void indexColumns();
 };
 
 struct QpData {

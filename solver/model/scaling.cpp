@@ -41,10 +41,15 @@ void kktColumnNorms(const QpData& p, const Scaling& s, std::vector<double>& colN
 
 }  // namespace
 
-Scaling equilibrate(const QpData& p, int iterations, double minFactor, double maxFactor) {
+Scaling noScaling(const QpData& p) {
     Scaling s;
     s.D.assign(p.n, 1.0);
     s.E.assign(p.m, 1.0);
+    return s;
+}
+
+Scaling equilibrate(const QpData& p, int iterations, double minFactor, double maxFactor) {
+    Scaling s = noScaling(p);
     std::vector<double> colNorm, rowNorm;
     for (int it = 0; it < iterations; ++it) {
         kktColumnNorms(p, s, colNorm, rowNorm);
@@ -66,21 +71,6 @@ Scaling equilibrate(const QpData& p, int iterations, double minFactor, double ma
     const double costNorm = std::max(meanP, maxQ);
     s.c = costNorm < 1e-12 ? 1.0 : powerOfTwo(std::clamp(1.0 / costNorm, minFactor, maxFactor));
     return s;
-}
-
-QpData applyScaling(const QpData& p, const Scaling& s) {
-    QpData scaled = p;
-    for (std::size_t k = 0; k < scaled.P.value.size(); ++k)
-        scaled.P.value[k] *= s.c * s.D[p.P.row[k]] * s.D[p.P.col[k]];
-    for (std::size_t k = 0; k < scaled.A.value.size(); ++k)
-        scaled.A.value[k] *= s.E[p.A.row[k]] * s.D[p.A.col[k]];
-    for (std::int64_t j = 0; j < p.n; ++j) scaled.q[j] *= s.c * s.D[j];
-    for (std::int64_t i = 0; i < p.m; ++i) {
-        if (isFiniteBound(p.l[i])) scaled.l[i] *= s.E[i];
-        if (isFiniteBound(p.u[i])) scaled.u[i] *= s.E[i];
-    }
-    scaled.r = p.r * s.c;
-    return scaled;
 }
 
 }  // namespace dorvqp

@@ -14,12 +14,12 @@ struct Scaling {
     double c = 1.0;         // cost
 };
 
+// Every factor 1: the problem as it is.
+Scaling noScaling(const QpData& problem);
+
 // Computes the scaling (iterations of Ruiz's row/column infinity-norm balancing).
 // Factors stay within [minFactor, maxFactor], so that near-empty rows or
 // columns do not blow up the data.
 Scaling equilibrate(const QpData& problem, int iterations, double minFactor, double maxFactor);
-
-// The problem with the scaling applied (infinite bounds stay infinite).
-QpData applyScaling(const QpData& problem, const Scaling& scaling);
 
 }  // namespace dorvqp

@@ -29,7 +29,8 @@ TEST(ShrinkMultipliers, DriftedMultipliersReturnToTheLeastNormOnes) {
                                           {{0, 0, 1}, {1, 0, 1}, {2, 0, 1}, {0, 1, 1}, {1, 1, 1}, {2, 1, 1}},
                                           {0, 0}, {1, 1, -inf}, {1, 1, 1});
     const dorvqp::QpData data = dorvqp::normalise(p);
-    dorvqp::QpModel model(data);
+    const dorvqp::Scaling identity = dorvqp::noScaling(data);
+    dorvqp::QpModel model(data, identity);
     const dorvqp::Settings settings;
     ASSERT_EQ(model.mEq(), 2);
     ASSERT_EQ(model.mG(), 1);
@@ -55,9 +56,6 @@ TEST(ShrinkMultipliers, DriftedMultipliersReturnToTheLeastNormOnes) {
     // The correction that follows factors the Newton system at the shrunk
     // multipliers, where the inequality's row has no weight left.
     dorvqp::NewtonSystem newton(model, settings);
-    dorvqp::Scaling identity;
-    identity.D.assign(2, 1.0);
-    identity.E.assign(3, 1.0);
     const std::vector<double> residual = {1e-9, -1e-9};
     dorvqp::Iterate refined;
     ASSERT_TRUE(dorvqp::refineMultipliers(model, newton, identity, residual, shrunk, refined));

@@ -24,13 +24,11 @@ TEST(Polish, AnInactiveRowWithALargeActivityLeavesNoDualResidual) {
     const dorvqp::Problem p =
         makeProblem(2, {{0, 0, 1}, {1, 1, 1}}, {{0, 0, 1e5}, {0, 1, 1e5}}, {-1, -1}, {-1e9}, {inf});
     const dorvqp::QpData data = dorvqp::normalise(p);
-    dorvqp::QpModel model(data);
+    const dorvqp::Scaling identity = dorvqp::noScaling(data);
+    dorvqp::QpModel model(data, identity);
     const dorvqp::Settings settings;
     ASSERT_EQ(model.mG(), 1);
     dorvqp::KktSystem kkt(model, settings);
-    dorvqp::Scaling identity;
-    identity.D = {1.0, 1.0};
-    identity.E = {1.0};
     dorvqp::Iterate it;
     it.x = {1.0 - 1e-7, 1.0 + 1e-7};
     it.z = {1e-12};
