@@ -4,12 +4,14 @@
 
 #include <sys/wait.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 
+#include "dorvqp/io.h"
 #include "testdata.h"
 
 namespace {
@@ -105,8 +107,72 @@ TEST_F(Program, MalformedDirectoriesGiveAClearMessageAndExitTwo) {
         EXPECT_NE(r.err.find(c.message), std::string::npos) << c.name << ": " << r.err;
     }
     EXPECT_EQ(run((scratch_ / "nowhere").string()).exitCode, 2);
-    EXPECT_EQ(run("").exitCode, 2);
-    EXPECT_EQ(run("--time-limit").exitCode, 2);
+}
+
+struct Misuse {
+    const char* arguments;  // after the program; @P stands for the shipped HS21
+    const char* message;    // part of the first line on stderr
+};
+
+TEST_F(Program, MisusedCommandLinesPrintTheUsageAndExitTwo) {
+    const Misuse cases[] = {
+        {"", "no problem given"},
+        {"@P --bogus", "unknown option --bogus"},
+        {"@P -x", "unknown option -x"},
+        {"@P @P", "more than one problem"},
+        {"@P --tol", "missing or invalid value for --tol"},
+        {"@P --tol abc", "missing or invalid value for --tol"},
+        {"@P --tol 0", "missing or invalid value for --tol"},
+        {"@P --tol 1e-6x", "missing or invalid value for --tol"},
+        {"@P --time-limit", "missing or invalid value for --time-limit"},
+        {"@P --time-limit ten", "missing or invalid value for --time-limit"},
+        {"@P --time-limit 1e999", "missing or invalid value for --time-limit"},
+        {"@P --max-iter", "missing or invalid value for --max-iter"},
+        {"@P --max-iter 2.5", "missing or invalid value for --max-iter"},
+        {"@P --max-iter -3", "missing or invalid value for --max-iter"},
+        {"@P --max-iter 1e12", "missing or invalid value for --max-iter"},
+        {"@P --solution", "missing or invalid value for --solution"},
+        {"@P --solution -q", "missing or invalid value for --solution"},
+        {"@P --csv out.csv", "--objectives, --csv and --profile belong to --suite"},
+        {"--suite", "missing or invalid value for --suite"},
+        {"--suite root @P", "--suite takes no problem path"},
+        {"--suite root --solution out.txt", "--solution is for a single problem"},
+        {"--plot", "--plot needs OUT.png and at least one LABEL=CSV"},
+        {"--plot out.png", "--plot needs at least one LABEL=CSV"},
+        {"--plot out.png curve", "'curve' is not LABEL=CSV"},
+    };
+    const std::string hs21 = dorvtest::projectDataDir() + "/qp/HS21";
+    for (const Misuse& c : cases) {
+        std::string arguments = c.arguments;
+        for (auto at = arguments.find("@P"); at != std::string::npos; at = arguments.find("@P", at + hs21.size()))
+            arguments.replace(at, 2, hs21);
+        const Outcome r = run(arguments);
+        EXPECT_EQ(r.exitCode, 2) << c.arguments;
+        EXPECT_EQ(r.err.rfind(std::string("dorvqp: ") + c.message + "\n", 0), 0u) << c.arguments << ": " << r.err;
+        EXPECT_NE(r.err.find("\nusage: dorvqp PROBLEM"), std::string::npos) << c.arguments;
+        EXPECT_EQ(r.out, "") << c.arguments << ": solved anyway";
+    }
+}
+
+TEST_F(Program, SolutionFlagWritesAFileThatReadsBack) {
+    const fs::path file = scratch_ / "HS21.sol";
+    const Outcome r = run(dorvtest::projectDataDir() + "/qp/HS21 -q --solution " + file.string());
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const dorvqp::Result read = dorvqp::readSolution(file.string());
+    EXPECT_EQ(read.status, dorvqp::Status::optimal);
+    EXPECT_EQ(read.x.size(), 2u);
+    EXPECT_EQ(read.y.size(), 3u);
+    EXPECT_EQ(read.z.size(), 2u);
+    // The final line and the file tell the same residuals.
+    char pres[40];
+    std::snprintf(pres, sizeof pres, " pres=%.10g ", read.primalResidual);
+    EXPECT_NE(r.out.find(pres), std::string::npos) << r.out;
+    // A file that cannot be written is an error after the final line.
+    const Outcome unwritable = run(dorvtest::projectDataDir() + "/qp/HS21 -q --solution " +
+                                   (scratch_ / "no-such-folder" / "s.txt").string());
+    EXPECT_EQ(unwritable.exitCode, 2);
+    EXPECT_NE(unwritable.out.find("status=optimal"), std::string::npos);
+    EXPECT_NE(unwritable.err.find("cannot write the solution file"), std::string::npos) << unwritable.err;
 }
 
 TEST_F(Program, SuiteReportsTableSolvedCountAndCsv) {
