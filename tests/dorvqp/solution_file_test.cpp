@@ -167,9 +167,12 @@ TEST_F(SolutionFile, AResultThatDoesNotFitTheProblemLeavesTheFileAlone) {
         std::vector<double> Result::*member;
         std::size_t size;
     };
-    for (const Misfit& c : {Misfit{"x of 3 entries", &Result::x, 3}, Misfit{"y of 2 entries", &Result::y, 2},
-                            Misfit{"z of 1 entries", &Result::z, 1}, Misfit{"farkas_y of 4", &Result::certificateY, 4},
-                            Misfit{"farkas_z of 3", &Result::certificateZ, 3}, Misfit{"ray of 1", &Result::direction, 1}}) {
+    const Misfit misfits[] = {
+        {"x of 3 entries", &Result::x, 3},           {"y of 2 entries", &Result::y, 2},
+        {"z of 1 entries", &Result::z, 1},           {"farkas_y of 4", &Result::certificateY, 4},
+        {"farkas_z of 3", &Result::certificateZ, 3}, {"ray of 1", &Result::direction, 1},
+    };
+    for (const Misfit& c : misfits) {
         Result r = good;
         (r.*c.member).assign(c.size, 0.0);
         try {
