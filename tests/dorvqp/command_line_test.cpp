@@ -107,6 +107,13 @@ TEST_F(Program, MalformedDirectoriesGiveAClearMessageAndExitTwo) {
         EXPECT_NE(r.err.find(c.message), std::string::npos) << c.name << ": " << r.err;
     }
     EXPECT_EQ(run((scratch_ / "nowhere").string()).exitCode, 2);
+    // A name the system refuses to look up is bad input too, not a crash.
+    const std::string tooLong(5000, 'a');
+    for (const std::string& arguments : {tooLong, "--suite " + tooLong}) {
+        const Outcome r = run(arguments);
+        EXPECT_EQ(r.exitCode, 2) << arguments.substr(0, 10);
+        EXPECT_EQ(r.err.rfind("dorvqp: " + tooLong, 0), 0u) << r.err.substr(0, 200);
+    }
 }
 
 struct Misuse {
