@@ -8,10 +8,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include "dorvqp/io.h"
+#include "scratch_folder.h"
 #include "testdata.h"
 
 namespace {
@@ -23,24 +23,10 @@ struct Outcome {
     std::string out, err;
 };
 
-std::string slurp(const fs::path& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using dorvqptest::slurp;
 
-class Program : public ::testing::Test {
+class Program : public dorvqptest::ScratchFolderTest {
 protected:
-    void SetUp() override {
-        scratch_ = fs::temp_directory_path() /
-                   ("dorvqp-test-" + std::to_string(::getpid()) + "-" +
-                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(scratch_);
-        fs::create_directories(scratch_);
-    }
-    void TearDown() override { fs::remove_all(scratch_); }
-
     Outcome run(const std::string& arguments) const {
         const fs::path out = scratch_ / "stdout", err = scratch_ / "stderr";
         const std::string command = std::string(DORVQP_PROGRAM) + " " + arguments + " >" + out.string() +
@@ -58,8 +44,6 @@ protected:
         fs::copy(dorvtest::projectDataDir() + "/qp/HS21", dir);
         return dir;
     }
-
-    fs::path scratch_;
 };
 
 TEST_F(Program, SolvesTheShippedProblemAndPrintsTheFinalLine) {

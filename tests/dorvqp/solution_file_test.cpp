@@ -4,19 +4,17 @@
 // and faulty files give errors naming the file, the line and the fault.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <limits>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "dorvqp/dorvqp.h"
 #include "problem_builder.h"
+#include "scratch_folder.h"
 
 namespace {
 
@@ -26,12 +24,7 @@ using dorvqp::Status;
 
 constexpr double infinity = std::numeric_limits<double>::infinity();
 
-std::string slurp(const fs::path& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using dorvqptest::slurp;
 
 // Equal bit for bit: -0.0 differs from 0.0, NaN equals NaN of the same sign.
 bool sameBits(const std::vector<double>& a, const std::vector<double>& b) {
@@ -73,23 +66,13 @@ const std::vector<double> awkward = {-0.0, 0.1, infinity, -infinity, std::numeri
                                      std::numeric_limits<double>::denorm_min(), std::numeric_limits<double>::min(),
                                      -std::numeric_limits<double>::max(), 1.0 / 3.0};
 
-class SolutionFile : public ::testing::Test {
+class SolutionFile : public dorvqptest::ScratchFolderTest {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("dorvqp-solution-" + std::to_string(::getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
-    std::string path(const char* name = "solution.txt") const { return (dir_ / name).string(); }
+    std::string path(const char* name = "solution.txt") const { return (scratch_ / name).string(); }
     Result roundTrip(const dorvqp::Problem& p, const Result& r) const {
         dorvqp::writeSolution(path(), p, r);
         return dorvqp::readSolution(path());
     }
-
-    fs::path dir_;
 };
 
 TEST_F(SolutionFile, EveryStatusAndCertificateReadsBackBitForBit) {
@@ -183,7 +166,7 @@ TEST_F(SolutionFile, AResultThatDoesNotFitTheProblemLeavesTheFileAlone) {
         }
         EXPECT_EQ(slurp(path()), before) << c.what;
     }
-    EXPECT_THROW(dorvqp::writeSolution((dir_ / "no-such-folder" / "s.txt").string(), problem(), good),
+    EXPECT_THROW(dorvqp::writeSolution((scratch_ / "no-such-folder" / "s.txt").string(), problem(), good),
                  dorvqp::BadInput);
 }
 
