@@ -29,7 +29,11 @@ bool positiveNumber(const std::string& text, double& value) {
 
 bool parseOptions(int argc, char** argv, Options& o) {
     std::vector<std::string> args(argv + 1, argv + argc);
-    if (args.size() >= 2 && args[0] == "--plot") {
+    if (!args.empty() && args[0] == "--plot") {
+        if (args.size() < 2 || args[1].empty() || args[1][0] == '-') {
+            usage("--plot needs OUT.png and at least one LABEL=CSV");
+            return false;
+        }
         o.mode = Mode::plot;
         o.profileFile = args[1];
         for (std::size_t k = 2; k < args.size(); ++k) {
@@ -45,8 +49,10 @@ bool parseOptions(int argc, char** argv, Options& o) {
     }
     for (std::size_t k = 0; k < args.size(); ++k) {
         const std::string& arg = args[k];
+        // A value that starts with '-' is the next option, not a value: a
+        // forgotten file name must not turn "-q" into one.
         auto value = [&](std::string& into) {
-            if (k + 1 >= args.size()) return false;
+            if (k + 1 >= args.size() || args[k + 1].empty() || args[k + 1][0] == '-') return false;
             into = args[++k];
             return true;
         };

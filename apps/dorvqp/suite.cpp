@@ -55,11 +55,15 @@ std::map<std::string, double> readObjectives(const std::string& path) {
     return objectives;
 }
 
+// A root that cannot be listed (too long a name, no permission) is bad input,
+// not a crash: the error-code forms of the calls throw nothing.
 std::vector<fs::path> problemDirectories(const std::string& root) {
-    if (!fs::is_directory(root)) throw BadInput(root + ": not a directory");
+    std::error_code ec;
+    if (!fs::is_directory(root, ec)) throw BadInput(root + ": not a directory");
     std::vector<fs::path> dirs;
-    for (const auto& entry : fs::directory_iterator(root))
-        if (entry.is_directory() && fs::exists(entry.path() / "A.mtx")) dirs.push_back(entry.path());
+    for (fs::directory_iterator entry(root, ec), end; !ec && entry != end; entry.increment(ec))
+        if (entry->is_directory(ec) && fs::exists(entry->path() / "A.mtx", ec)) dirs.push_back(entry->path());
+    if (ec) throw BadInput(root + ": cannot list it (" + ec.message() + ")");
     std::sort(dirs.begin(), dirs.end());
     return dirs;
 }
@@ -74,7 +78,8 @@ int runSuite(const Options& options) {
     try {
         dirs = problemDirectories(options.root);
         std::string objectivesFile = options.objectivesFile;
-        if (objectivesFile.empty() && fs::exists(fs::path(options.root) / "objectives.txt"))
+        std::error_code ec;
+        if (objectivesFile.empty() && fs::exists(fs::path(options.root) / "objectives.txt", ec))
             objectivesFile = (fs::path(options.root) / "objectives.txt").string();
         if (!objectivesFile.empty()) objectives = readObjectives(objectivesFile);
     } catch (const BadInput& e) {

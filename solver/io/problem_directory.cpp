@@ -66,9 +66,12 @@ Problem readProblemDirectory(const std::string& directory) {
     Problem p;
     p.name = fs::path(directory).lexically_normal().filename().string();
     if (p.name.empty() || p.name == ".") p.name = fs::path(directory).lexically_normal().parent_path().filename().string();
-    if (!fs::is_directory(directory)) throw BadInput(directory + ": not a problem directory");
+    // The error-code forms: a path the system refuses (too long a name, no
+    // permission) is bad input, not an exception of another kind.
+    std::error_code ec;
+    if (!fs::is_directory(directory, ec)) throw BadInput(directory + ": not a problem directory");
     for (const char* file : {"P.mtx", "A.mtx", "q.mtx", "l.mtx", "u.mtx", "r.txt"})
-        if (!fs::exists(fs::path(directory) / file))
+        if (!fs::exists(fs::path(directory) / file, ec))
             throw BadInput(describe(p, std::string("missing ") + file + " in " + directory));
     try {
         const std::string dir = directory + "/";

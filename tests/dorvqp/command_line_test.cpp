@@ -4,12 +4,14 @@
 
 #include <sys/wait.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
+#include "dorvqp/io.h"
+#include "scratch_folder.h"
 #include "testdata.h"
 
 namespace {
@@ -21,24 +23,10 @@ struct Outcome {
     std::string out, err;
 };
 
-std::string slurp(const fs::path& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using dorvqptest::slurp;
 
-class Program : public ::testing::Test {
+class Program : public dorvqptest::ScratchFolderTest {
 protected:
-    void SetUp() override {
-        scratch_ = fs::temp_directory_path() /
-                   ("dorvqp-test-" + std::to_string(::getpid()) + "-" +
-                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(scratch_);
-        fs::create_directories(scratch_);
-    }
-    void TearDown() override { fs::remove_all(scratch_); }
-
     Outcome run(const std::string& arguments) const {
         const fs::path out = scratch_ / "stdout", err = scratch_ / "stderr";
         const std::string command = std::string(DORVQP_PROGRAM) + " " + arguments + " >" + out.string() +
@@ -56,8 +44,6 @@ protected:
         fs::copy(dorvtest::projectDataDir() + "/qp/HS21", dir);
         return dir;
     }
-
-    fs::path scratch_;
 };
 
 TEST_F(Program, SolvesTheShippedProblemAndPrintsTheFinalLine) {
@@ -105,8 +91,79 @@ TEST_F(Program, MalformedDirectoriesGiveAClearMessageAndExitTwo) {
         EXPECT_NE(r.err.find(c.message), std::string::npos) << c.name << ": " << r.err;
     }
     EXPECT_EQ(run((scratch_ / "nowhere").string()).exitCode, 2);
-    EXPECT_EQ(run("").exitCode, 2);
-    EXPECT_EQ(run("--time-limit").exitCode, 2);
+    // A name the system refuses to look up is bad input too, not a crash.
+    const std::string tooLong(5000, 'a');
+    for (const std::string& arguments : {tooLong, "--suite " + tooLong}) {
+        const Outcome r = run(arguments);
+        EXPECT_EQ(r.exitCode, 2) << arguments.substr(0, 10);
+        EXPECT_EQ(r.err.rfind("dorvqp: " + tooLong, 0), 0u) << r.err.substr(0, 200);
+    }
+}
+
+struct Misuse {
+    const char* arguments;  // after the program; @P stands for the shipped HS21
+    const char* message;    // part of the first line on stderr
+};
+
+TEST_F(Program, MisusedCommandLinesPrintTheUsageAndExitTwo) {
+    const Misuse cases[] = {
+        {"", "no problem given"},
+        {"@P --bogus", "unknown option --bogus"},
+        {"@P -x", "unknown option -x"},
+        {"@P @P", "more than one problem"},
+        {"@P --tol", "missing or invalid value for --tol"},
+        {"@P --tol abc", "missing or invalid value for --tol"},
+        {"@P --tol 0", "missing or invalid value for --tol"},
+        {"@P --tol 1e-6x", "missing or invalid value for --tol"},
+        {"@P --time-limit", "missing or invalid value for --time-limit"},
+        {"@P --time-limit ten", "missing or invalid value for --time-limit"},
+        {"@P --time-limit 1e999", "missing or invalid value for --time-limit"},
+        {"@P --max-iter", "missing or invalid value for --max-iter"},
+        {"@P --max-iter 2.5", "missing or invalid value for --max-iter"},
+        {"@P --max-iter -3", "missing or invalid value for --max-iter"},
+        {"@P --max-iter 1e12", "missing or invalid value for --max-iter"},
+        {"@P --solution", "missing or invalid value for --solution"},
+        {"@P --solution -q", "missing or invalid value for --solution"},
+        {"@P --csv out.csv", "--objectives, --csv and --profile belong to --suite"},
+        {"--suite", "missing or invalid value for --suite"},
+        {"--suite root @P", "--suite takes no problem path"},
+        {"--suite root --solution out.txt", "--solution is for a single problem"},
+        {"--plot", "--plot needs OUT.png and at least one LABEL=CSV"},
+        {"--plot out.png", "--plot needs at least one LABEL=CSV"},
+        {"--plot out.png curve", "'curve' is not LABEL=CSV"},
+    };
+    const std::string hs21 = dorvtest::projectDataDir() + "/qp/HS21";
+    for (const Misuse& c : cases) {
+        std::string arguments = c.arguments;
+        for (auto at = arguments.find("@P"); at != std::string::npos; at = arguments.find("@P", at + hs21.size()))
+            arguments.replace(at, 2, hs21);
+        const Outcome r = run(arguments);
+        EXPECT_EQ(r.exitCode, 2) << c.arguments;
+        EXPECT_EQ(r.err.rfind(std::string("dorvqp: ") + c.message + "\n", 0), 0u) << c.arguments << ": " << r.err;
+        EXPECT_NE(r.err.find("\nusage: dorvqp PROBLEM"), std::string::npos) << c.arguments;
+        EXPECT_EQ(r.out, "") << c.arguments << ": solved anyway";
+    }
+}
+
+TEST_F(Program, SolutionFlagWritesAFileThatReadsBack) {
+    const fs::path file = scratch_ / "HS21.sol";
+    const Outcome r = run(dorvtest::projectDataDir() + "/qp/HS21 -q --solution " + file.string());
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const dorvqp::Result read = dorvqp::readSolution(file.string());
+    EXPECT_EQ(read.status, dorvqp::Status::optimal);
+    EXPECT_EQ(read.x.size(), 2u);
+    EXPECT_EQ(read.y.size(), 3u);
+    EXPECT_EQ(read.z.size(), 2u);
+    // The final line and the file tell the same residuals.
+    char pres[40];
+    std::snprintf(pres, sizeof pres, " pres=%.10g ", read.primalResidual);
+    EXPECT_NE(r.out.find(pres), std::string::npos) << r.out;
+    // A file that cannot be written is an error after the final line.
+    const Outcome unwritable = run(dorvtest::projectDataDir() + "/qp/HS21 -q --solution " +
+                                   (scratch_ / "no-such-folder" / "s.txt").string());
+    EXPECT_EQ(unwritable.exitCode, 2);
+    EXPECT_NE(unwritable.out.find("status=optimal"), std::string::npos);
+    EXPECT_NE(unwritable.err.find("cannot write the solution file"), std::string::npos) << unwritable.err;
 }
 
 TEST_F(Program, SuiteReportsTableSolvedCountAndCsv) {

@@ -1,73 +1,24 @@
 // What libdorvutil.so exports: exactly the classes, functions and data that the
 // solver modules link against, and nothing else (no internal helpers, no
 // library constants, no instantiations of standard templates).
-#include <cxxabi.h>
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <map>
-#include <memory>
 #include <regex>
-#include <set>
 #include <string>
 #include <vector>
 
+#include "exported_symbols.h"
+
 namespace {
 
-struct Symbol {
-    std::string demangled;
-    char type;   // nm's letter: T/W function, D/B/R/V data
-};
-
-std::string demangle(const std::string& name) {
-    int status = 0;
-    std::unique_ptr<char, void (*)(void*)> text(
-        abi::__cxa_demangle(name.c_str(), nullptr, nullptr, &status), std::free);
-    return status == 0 ? std::string(text.get()) : name;
-}
-
-// Raw name -> symbol, for every defined symbol of the library's dynamic table.
-std::map<std::string, Symbol> readExportedSymbols() {
-    const std::string command =
-        std::string(DORV_NM) + " -D --defined-only --format=posix " + DORVUTIL_LIBRARY;
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-    EXPECT_TRUE(pipe) << command;
-    std::map<std::string, Symbol> symbols;
-    if (!pipe) return symbols;
-    char line[4096];
-    while (std::fgets(line, sizeof line, pipe.get())) {
-        char name[4000];
-        char type = 0;
-        if (std::sscanf(line, "%3999s %c", name, &type) == 2) symbols[name] = Symbol{demangle(name), type};
-    }
-    return symbols;
-}
+using namespace exportstest;
 
 const std::map<std::string, Symbol>& exportedSymbols() {
-    static const auto symbols = readExportedSymbols();
+    static const auto symbols = readExportedSymbols(DORVUTIL_LIBRARY);
     return symbols;
 }
 
-// A required entry names a symbol exactly, or a function by its qualified name
-// (any parameter list).
-bool matchesEntry(const std::string& demangled, const std::string& entry) {
-    if (demangled == entry) return true;
-    return entry.find('(') == std::string::npos && demangled.size() > entry.size() &&
-           demangled.compare(0, entry.size(), entry) == 0 && demangled[entry.size()] == '(';
-}
-
-bool anyMatches(const std::set<std::string>& names, const std::string& entry) {
-    for (const auto& name : names)
-        if (matchesEntry(name, entry)) return true;
-    return false;
-}
-
-std::set<std::string> exportedNames() {
-    std::set<std::string> names;
-    for (const auto& [raw, symbol] : exportedSymbols()) names.insert(symbol.demangled);
-    return names;
-}
+std::set<std::string> exportedNames() { return demangledNames(exportedSymbols()); }
 
 // The whole exported classes: members, static data, vtables and typeinfo.
 const char* const exportedClasses =
@@ -85,8 +36,7 @@ bool isAllowed(const std::string& raw, const Symbol& symbol) {
     };
     // Build identification, under plain C names.
     if (raw == "dorvutil_version" || raw == "dorvutil_build_date") return true;
-    // Registration records the address sanitizer emits for exported data.
-    if (raw.rfind("__odr_asan.", 0) == 0) return true;
+    if (isSanitizerRecord(raw)) return true;
 #ifdef DORV_COVERAGE_BUILD
     // The coverage runtime linked into the library shares its state across
     // instrumented objects through these.

@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build pkg-config
+  build-essential cmake ninja-build pkg-config python3-numpy python3-scipy
   libgtest-dev libgmock-dev libbenchmark-dev libeigen3-dev
   libopenblas-dev libmumps-seq-dev libmetis-dev libscotch-dev
 )
