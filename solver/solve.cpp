@@ -10,6 +10,7 @@
 
 #include "dorvhost/host.h"
 #include "hxexception.h"
+#include "elastic.h"
 #include "interior_point.h"
 #include "qp_data.h"
 #include "run_control.h"
@@ -76,6 +77,11 @@ void confirmCertificate(const Problem& problem, const Settings& settings, const 
     }
 }
 
+// The elastic problem's multipliers when they prove the problem infeasible
+// with a margin (an optimum of the elastic problem at the tolerance's level
+// is a feasible problem's rounding, not a proof).
+bool elasticCertificate(const Problem& problem, const Settings& settings, const RunControl& control, Result& r);
+
 }  // namespace
 
 const char* statusName(Status status) {
@@ -91,7 +97,9 @@ const char* statusName(Status status) {
     return "numerical_error";
 }
 
-Result solve(const Problem& problem, const Settings& settings) {
+namespace {
+
+Result solveProblem(const Problem& problem, const Settings& settings, bool mayTryElastic) {
     const QpData data = normalise(problem);
     const RunControl control(settings);
     // Arrays the library leaves to the host's clean-up are released when the
@@ -104,6 +112,20 @@ Result solve(const Problem& problem, const Settings& settings) {
             Result r = report(data, ipm, first, control.elapsed());
             confirmCertificate(problem, settings, control, r);
             return r;
+        }
+        // A run that ends far from feasible: the elastic problem tells
+        // whether there is a feasible point at all.
+        if (mayTryElastic && first.measures.primalResidual > settings.certificateResidual * settings.tolerance) {
+            control.log(1, "far from feasible: the elastic feasibility problem");
+            Result r = report(data, ipm, first, control.elapsed());
+            if (elasticCertificate(problem, settings, control, r)) {
+                r.seconds = control.elapsed();
+                return r;
+            }
+            if (control.mustStop()) {
+                r.status = *control.stopRequest();
+                return r;
+            }
         }
         control.log(1, "again with full-rank factorisations, centred closer");
         RunOutcome second = ipm.run(repeatRun(settings));
@@ -121,5 +143,31 @@ Result solve(const Problem& problem, const Settings& settings) {
     failed.seconds = control.elapsed();
     return failed;
 }
+
+bool elasticCertificate(const Problem& problem, const Settings& settings, const RunControl& control, Result& r) {
+    Settings inner = settings;
+    if (settings.timeLimit > 0.0) inner.timeLimit = std::max(settings.timeLimit - control.elapsed(), 1e-3);
+    const Result elastic = solveProblem(elasticProblem(problem), inner, false);
+    r.iterations += elastic.iterations;
+    if (elastic.status != Status::optimal) return false;
+    std::vector<double> y = elastic.y, z(elastic.z.begin(), elastic.z.begin() + problem.n);
+    const FarkasMeasures f = checkPrimalInfeasibility(problem, y, z);
+    const double tol = settings.infeasibilityTolerance;
+    if (!f.proves(tol) || f.support > -std::sqrt(tol) * f.size) {
+        control.log(1, "the elastic problem finds the constraints consistent (violation %.3e)", elastic.objective);
+        return false;
+    }
+    control.log(1, "the elastic problem proves infeasibility (least violation %.3e)", elastic.objective);
+    r.status = Status::primal_infeasible;
+    for (double& v : y) v /= f.size;
+    for (double& v : z) v /= f.size;
+    r.certificateY = std::move(y);
+    r.certificateZ = std::move(z);
+    return true;
+}
+
+}  // namespace
+
+Result solve(const Problem& problem, const Settings& settings) { return solveProblem(problem, settings, true); }
 
 }  // namespace dorvqp

@@ -1,0 +1,19 @@
+// The elastic feasibility problem: every finite side of a row of A may be
+// missed by a nonnegative violation that the objective sums,
+//     min sum(p + n)   s.t.   l <= A x + p - n <= u,   lb <= x <= ub,
+// and nothing else of the problem is kept. It is always feasible (the bounds
+// of x are consistent once validated), its multipliers are bounded by 1, and
+// when its optimum is positive they are a Farkas certificate of the original
+// problem: stationarity in x is A'y + z = 0, and strong duality makes the
+// support minus the optimum. Infeasible problems leave an infeasible-start
+// method short steps that never grow the multipliers into a certificate; this
+// problem has none of that.
+#pragma once
+
+#include "dorvqp/problem.h"
+
+namespace dorvqp {
+
+Problem elasticProblem(const Problem& problem);
+
+}  // namespace dorvqp

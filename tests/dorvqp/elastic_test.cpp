@@ -1,0 +1,62 @@
+// The elastic feasibility problem: its optimum is the least total violation
+// of the rows, its multipliers prove an infeasible problem infeasible on the
+// problem's own data, and the bounds of x stay hard.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "dorvqp/check.h"
+#include "dorvqp/solve.h"
+#include "elastic.h"
+#include "problem_builder.h"
+
+namespace {
+
+using dorvqptest::inf;
+using dorvqptest::makeProblem;
+
+// x1 + x2 >= lower with 0 <= x <= 1 (as bounds, not rows) and x1 - x2 = 0.
+dorvqp::Problem twoVariables(double lower) {
+    dorvqp::Problem p = makeProblem(2, {}, {{0, 0, 1}, {0, 1, 1}, {1, 0, 1}, {1, 1, -1}}, {1, 2}, {lower, 0}, {inf, 0});
+    p.lb = {0, 0};
+    p.ub = {1, 1};
+    return p;
+}
+
+struct Case {
+    double lower;      // of x1 + x2
+    double violation;  // least total violation of the rows
+};
+
+class Elastic : public ::testing::TestWithParam<Case> {};
+
+TEST_P(Elastic, FindsTheLeastViolationAndACertificateWhenItIsPositive) {
+    const dorvqp::Problem p = twoVariables(GetParam().lower);
+    const dorvqp::Problem e = dorvqp::elasticProblem(p);
+    ASSERT_EQ(e.m, p.m);
+    ASSERT_EQ(e.n, p.n + 3);  // one violation for the one-sided row, two for the equality
+    const dorvqp::Result r = dorvqp::solve(e);
+    ASSERT_EQ(r.status, dorvqp::Status::optimal);
+    EXPECT_NEAR(r.objective, GetParam().violation, 1e-8);
+    // The bounds stay hard: the violation is taken by the rows.
+    EXPECT_LE(r.x[0], 1.0 + 1e-9);
+    EXPECT_LE(r.x[1], 1.0 + 1e-9);
+    const std::vector<double> z(r.z.begin(), r.z.begin() + p.n);
+    const dorvqp::FarkasMeasures f = dorvqp::checkPrimalInfeasibility(p, r.y, z);
+    EXPECT_EQ(f.proves(1e-9), GetParam().violation > 0.0) << "support " << f.support << " residual " << f.residual;
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, Elastic, ::testing::Values(Case{1.5, 0.0}, Case{3.0, 1.0}, Case{2.5, 0.5}),
+                         [](const ::testing::TestParamInfo<Case>& info) {
+                             return "violation" + std::to_string(static_cast<int>(info.param.violation * 10));
+                         });
+
+TEST(Elastic, AnInfeasibleProblemEndsWithAVerifiedCertificate) {
+    const dorvqp::Problem p = twoVariables(3.0);
+    const dorvqp::Result r = dorvqp::solve(p);
+    ASSERT_EQ(r.status, dorvqp::Status::primal_infeasible);
+    EXPECT_TRUE(dorvqp::checkPrimalInfeasibility(p, r.certificateY, r.certificateZ).proves(1e-9));
+}
+
+}  // namespace
