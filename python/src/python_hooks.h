@@ -1,0 +1,39 @@
+// The log and the interrupt of one solve for Python. The solver calls them on
+// the solving thread with the GIL released; each takes the GIL only for what
+// it does in Python.
+#pragma once
+
+#include <pybind11/pybind11.h>
+
+#include <optional>
+
+#include "dorvqp/settings.h"
+
+namespace dorvpy {
+
+namespace py = pybind11;
+
+class PythonHooks {
+public:
+    // Installs the log (lines to sys.stdout) when settings.verbosity > 0, and
+    // with pollSignals (the main thread: Python runs signal handlers only
+    // there) an interrupt that runs the pending handlers. Ctrl-C then stops
+    // the solve with status interrupted; any other exception a handler or
+    // sys.stdout raises stops it too, and rethrowIfFailed raises it.
+    PythonHooks(dorvqp::Settings& settings, bool pollSignals);
+    PythonHooks(const PythonHooks&) = delete;
+    PythonHooks& operator=(const PythonHooks&) = delete;
+
+    // With the GIL held, after the solve.
+    void rethrowIfFailed();
+
+private:
+    void print(const std::string& line);
+    bool mustStop();
+
+    // Touched only with the GIL held.
+    std::optional<py::error_already_set> failure_;
+    bool interrupted_ = false;
+};
+
+}  // namespace dorvpy
