@@ -26,10 +26,11 @@ def vector(name, value, length=None):
 
 
 def bound(name, value, length, default):
-    """A bound vector, all `default` (an infinity) when value is None."""
+    """A bound vector, `length` times `default` (an infinity) when value is
+    None; the solver checks the length of a given one."""
     if value is None:
         return np.full(length, default)
-    return vector(name, value, length)
+    return vector(name, value)
 
 
 def csc(name, matrix):

@@ -2,34 +2,38 @@
 
 namespace dorvpy {
 
-PythonHooks::PythonHooks(dorvqp::Settings& settings, bool pollSignals) {
-    if (settings.verbosity > 0) settings.log = [this](const std::string& line) { print(line); };
-    // Without polling the solver never stops for Python, and a solve on
-    // another thread never waits for the GIL.
-    if (pollSignals) settings.interrupt = [this] { return mustStop(); };
+PythonHooks::PythonHooks(dorvqp::Settings& settings, bool pollSignals) : pollSignals_(pollSignals) {
+    const bool printing = settings.verbosity > 0;
+    if (printing) settings.log = [this](const std::string& line) { print(line); };
+    // Without either hook the solver never waits for the GIL.
+    if (printing || pollSignals) settings.interrupt = [this] { return mustStop(); };
 }
 
 void PythonHooks::print(const std::string& line) {
+    if (stopping()) return;
     py::gil_scoped_acquire gil;
-    if (failure_) return;
     try {
         const py::object out = py::module_::import("sys").attr("stdout");
         if (out.is_none()) return;
         out.attr("write")(line + "\n");
         out.attr("flush")();
     } catch (py::error_already_set& e) {
-        failure_ = std::move(e);
+        // Ctrl-C lands here when the handler runs inside sys.stdout's code.
+        keep(std::move(e));
     }
 }
 
 bool PythonHooks::mustStop() {
-    py::gil_scoped_acquire gil;
-    if (!failure_ && !interrupted_ && PyErr_CheckSignals() != 0) {
-        py::error_already_set raised;
-        if (raised.matches(PyExc_KeyboardInterrupt)) interrupted_ = true;
-        else failure_ = std::move(raised);
+    if (pollSignals_ && !stopping()) {
+        py::gil_scoped_acquire gil;
+        if (PyErr_CheckSignals() != 0) keep(py::error_already_set());
     }
-    return interrupted_ || failure_.has_value();
+    return stopping();
+}
+
+void PythonHooks::keep(py::error_already_set&& raised) {
+    if (raised.matches(PyExc_KeyboardInterrupt)) interrupted_ = true;
+    else failure_ = std::move(raised);
 }
 
 void PythonHooks::rethrowIfFailed() {

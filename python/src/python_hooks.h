@@ -30,8 +30,12 @@ public:
 private:
     void print(const std::string& line);
     bool mustStop();
+    // KeyboardInterrupt interrupts; any other exception is kept to rethrow.
+    void keep(py::error_already_set&& raised);
+    bool stopping() const { return interrupted_ || failure_.has_value(); }
 
-    // Touched only with the GIL held.
+    // Written by the hooks only, on the solving thread, with the GIL held.
+    bool pollSignals_;
     std::optional<py::error_already_set> failure_;
     bool interrupted_ = false;
 };
