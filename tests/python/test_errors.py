@@ -59,7 +59,7 @@ def test_ldl_refuses_what_it_cannot_factor():
         (lambda: dorvqp.LDL(sp.csc_matrix([[1.0, 0.0], [np.nan, 1.0]])),
          "K holds a non-finite value at row 1, column 0", None),
         (lambda: dorvqp.LDL(sp.identity(2)).solve(np.ones(3)),
-         "RHS", LIBRARY),
+         "RHS and solution vector must have as many rows as the matrix.", LIBRARY),
         (lambda: dorvqp.LDL(sp.identity(2)).refactor([1.0]), "values has 1 entries, the pattern 2", None),
         (lambda: dorvqp.LDL(sp.identity(2)).refactor(sp.csc_matrix(np.ones((2, 2)))), "another pattern", None),
         (lambda: dorvqp.LDL(sp.identity(2)).refactor([1.0, np.inf]), "non-finite value at row 1, column 1", None),
