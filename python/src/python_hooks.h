@@ -16,10 +16,11 @@ namespace py = pybind11;
 class PythonHooks {
 public:
     // Installs the log (lines to sys.stdout) when settings.verbosity > 0, and
-    // with pollSignals (the main thread: Python runs signal handlers only
-    // there) an interrupt that runs the pending handlers. Ctrl-C then stops
-    // the solve with status interrupted; any other exception a handler or
-    // sys.stdout raises stops it too, and rethrowIfFailed raises it.
+    // an interrupt that, with pollSignals (the main thread: Python runs
+    // signal handlers only there), runs the pending handlers. Ctrl-C, in a
+    // handler or while sys.stdout writes, stops the solve with status
+    // interrupted; any other exception either raises stops it too, and
+    // rethrowIfFailed raises it.
     PythonHooks(dorvqp::Settings& settings, bool pollSignals);
     PythonHooks(const PythonHooks&) = delete;
     PythonHooks& operator=(const PythonHooks&) = delete;

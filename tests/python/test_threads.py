@@ -23,13 +23,14 @@ def largest_pause_of_the_main_thread(work):
         outcome["value"] = work()
         done.set()
 
-    stamps = [time.perf_counter()]
     worker = threading.Thread(target=run)
+    last, pause = time.perf_counter(), 0.0
     worker.start()
     while not done.is_set():
-        stamps.append(time.perf_counter())
+        now = time.perf_counter()
+        pause, last = max(pause, now - last), now
     worker.join()
-    return max(b - a for a, b in zip(stamps, stamps[1:])), outcome["value"]
+    return pause, outcome["value"]
 
 
 def test_the_main_thread_runs_during_a_solve_and_a_factorisation():
