@@ -15,8 +15,8 @@ def solve(P, q, A, l, u, lb=None, ub=None, r=0.0, maximize=False, **settings):
     arrays; None for P is an LP, None for A no rows. P may hold its lower
     triangle, its upper triangle or both: an entry (i, j) stands for (j, i)
     too, and where both are given they must agree. q, l, u, lb, ub: vectors;
-    a bound of +-inf or beyond +-9e19 (the files' 1e20) is none, and lb, ub
-    default to none. Settings by keyword (dorvqp.default_settings() lists
+    a bound of +-inf or beyond +-9e19 (the files' 1e20) is none, and so is
+    each of l, u, lb, ub given as None. Settings by keyword (dorvqp.default_settings() lists
     them; an unknown one raises TypeError): tolerance, gap_tolerance,
     time_limit (s, 0 for none), max_iter, verbose (the log on sys.stdout), ...
 
@@ -31,7 +31,7 @@ def solve(P, q, A, l, u, lb=None, ub=None, r=0.0, maximize=False, **settings):
     A = _convert.empty(0, n) if A is None else _convert.csc("A", A)
     bounded = lb is not None or ub is not None
     return _dorvqp.solve(
-        P, q, A, _convert.vector("l", l), _convert.vector("u", u),
+        P, q, A, _convert.bound("l", l, A[0], -np.inf), _convert.bound("u", u, A[0], np.inf),
         _convert.bound("lb", lb, n, -np.inf) if bounded else np.zeros(0),
         _convert.bound("ub", ub, n, np.inf) if bounded else np.zeros(0),
         float(r), bool(maximize), settings,

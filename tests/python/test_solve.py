@@ -30,6 +30,7 @@ def test_matches_the_command_line(name, tmp_path):
 FORMS = {
     "csc": lambda M: M.tocsc(),
     "csr": lambda M: M.tocsr(),
+    "sparse array": lambda M: sp.csc_array(M),
     "coo": lambda M: M.tocoo(),
     "dense": lambda M: M.toarray(),
     "dense list": lambda M: M.toarray().tolist(),
@@ -89,9 +90,13 @@ def test_bounds_as_lb_ub_or_as_rows_and_infinity_as_inf_or_1e20():
     solutions.append(dorvqp.solve(p["P"], p["q"], A, l, u).x)
     for x in solutions[1:]:
         np.testing.assert_allclose(x, solutions[0], atol=1e-9)
-    # Only one of lb, ub: the other side is free.
+    # Only one of lb, ub, or of l, u: the other side is free.
     r = dorvqp.solve(p["P"], p["q"], None, [], [], lb=[1.0, 2.0])
     np.testing.assert_allclose(r.x, [1.0, 2.0], atol=1e-8)
+    r = dorvqp.solve(p["P"], p["q"], sp.identity(2), [1.0, 2.0], None)
+    np.testing.assert_allclose(r.x, [1.0, 2.0], atol=1e-8)
+    r = dorvqp.solve(p["P"], p["q"], sp.identity(2), None, [-1.0, -2.0])
+    np.testing.assert_allclose(r.x, [-1.0, -2.0], atol=1e-8)
 
 
 def test_maximize_and_the_constant():
