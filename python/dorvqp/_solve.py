@@ -16,9 +16,10 @@ def solve(P, q, A, l, u, lb=None, ub=None, r=0.0, maximize=False, **settings):
     triangle, its upper triangle or both: an entry (i, j) stands for (j, i)
     too, and where both are given they must agree. q, l, u, lb, ub: vectors;
     a bound of +-inf or beyond +-9e19 (the files' 1e20) is none, and so is
-    each of l, u, lb, ub given as None. Settings by keyword (dorvqp.default_settings() lists
-    them; an unknown one raises TypeError): tolerance, gap_tolerance,
-    time_limit (s, 0 for none), max_iter, verbose (the log on sys.stdout), ...
+    each of l, u, lb, ub given as None. Settings by keyword
+    (dorvqp.default_settings() lists them; an unknown one raises TypeError):
+    tolerance, gap_tolerance, time_limit (s, 0 for none), max_iter, verbose
+    (the log on sys.stdout), ...
 
     Returns a Result: status, x, y, z, obj, iters, time, pres, dres, gap and
     the certificate of an infeasible problem (certificate_y, certificate_z)
