@@ -6,6 +6,8 @@ packages=(
   build-essential cmake ninja-build pkg-config python3-numpy python3-scipy
   libgtest-dev libgmock-dev libbenchmark-dev libeigen3-dev
   libopenblas-dev libmumps-seq-dev libmetis-dev libscotch-dev
+  # The Python module and its tests (for /usr/bin/python3).
+  python3-dev python3-pybind11 pybind11-dev python3-numpy python3-scipy python3-pytest
 )
 if [ "${DORV_WITH_EXTRAS:-0}" = 1 ]; then
   # Fuzzing, coverage, the comparison solver and plotting.

@@ -2,7 +2,8 @@
 # Installs what is missing, builds and runs the whole test suite: the normal
 # build, the address + undefined-behaviour + leak sanitizer build, then a short
 # libFuzzer run of every fuzz target (tools/scripts/fuzz.sh). Any failing test
-# and any sanitizer report fails the script.
+# and any sanitizer report fails the script. The Python module's tests run in
+# the normal build (the sanitizer build leaves the module out).
 # Usage: tools/scripts/run-tests.sh [--normal-only|--sanitize-only|--fuzz-only]
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -13,7 +14,7 @@ mode=${1:-all}
 
 run_suite() {   # build-dir, extra cmake flags...
   local dir=$1; shift
-  cmake -S . -B "$dir" -G Ninja -DDORV_BUILD_BENCH=OFF "$@" >/dev/null
+  cmake -S . -B "$dir" -G Ninja -DDORV_BUILD_BENCH=OFF -DDORV_PYTHON=ON "$@" >/dev/null
   cmake --build "$dir" -j "$jobs"
   ctest --test-dir "$dir" -j "$jobs" --output-on-failure --timeout 600
 }

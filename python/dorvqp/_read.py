@@ -1,0 +1,27 @@
+"""dorvqp.read: a problem file or directory as the arguments of solve."""
+
+import collections
+import os
+
+from . import _convert, _dorvqp
+
+_Fields = collections.namedtuple("Problem", "P q A l u lb ub r maximize")
+
+
+class Problem(_Fields):
+    """P (whole and symmetric, CSC), q, A (CSC), l, u, lb, ub (None for a
+    free x), r and maximize, in the order of solve's arguments:
+    dorvqp.solve(*problem, **settings). .name is the problem's name."""
+
+    name = ""
+
+
+def read(path):
+    """The problem at path: a problem directory (P.mtx, A.mtx, q.mtx, l.mtx,
+    u.mtx, r.txt) or any other problem file the solver reads. Raises
+    dorvqp.Error naming the file and the fault."""
+    name, P, q, A, l, u, lb, ub, r, maximize = _dorvqp.read(os.fspath(path))
+    problem = Problem(_convert.symmetric(_convert.matrix(P)), q, _convert.matrix(A), l, u,
+                      lb if lb.size else None, ub if ub.size else None, r, maximize)
+    problem.name = name
+    return problem

@@ -1,0 +1,10 @@
+#include "library_call.h"
+
+namespace dorvpy {
+
+std::mutex& libraryMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+}  // namespace dorvpy

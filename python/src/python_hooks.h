@@ -1,0 +1,44 @@
+// The log and the interrupt of one solve for Python. The solver calls them on
+// the solving thread with the GIL released; each takes the GIL only for what
+// it does in Python.
+#pragma once
+
+#include <pybind11/pybind11.h>
+
+#include <optional>
+
+#include "dorvqp/settings.h"
+
+namespace dorvpy {
+
+namespace py = pybind11;
+
+class PythonHooks {
+public:
+    // Installs the log (lines to sys.stdout) when settings.verbosity > 0, and
+    // an interrupt that, with pollSignals (the main thread: Python runs
+    // signal handlers only there), runs the pending handlers. Ctrl-C, in a
+    // handler or while sys.stdout writes, stops the solve with status
+    // interrupted; any other exception either raises stops it too, and
+    // rethrowIfFailed raises it.
+    PythonHooks(dorvqp::Settings& settings, bool pollSignals);
+    PythonHooks(const PythonHooks&) = delete;
+    PythonHooks& operator=(const PythonHooks&) = delete;
+
+    // With the GIL held, after the solve.
+    void rethrowIfFailed();
+
+private:
+    void print(const std::string& line);
+    bool mustStop();
+    // KeyboardInterrupt interrupts; any other exception is kept to rethrow.
+    void keep(py::error_already_set&& raised);
+    bool stopping() const { return interrupted_ || failure_.has_value(); }
+
+    // Written by the hooks only, on the solving thread, with the GIL held.
+    bool pollSignals_;
+    std::optional<py::error_already_set> failure_;
+    bool interrupted_ = false;
+};
+
+}  // namespace dorvpy
