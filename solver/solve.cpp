@@ -11,6 +11,7 @@
 #include "dorvhost/host.h"
 #include "hxexception.h"
 #include "elastic.h"
+#include "forcing_multipliers.h"
 #include "interior_point.h"
 #include "qp_data.h"
 #include "run_control.h"
@@ -40,7 +41,9 @@ Result report(const QpData& data, const InteriorPoint& ipm, const RunOutcome& ru
     r.gap = run.measures.gap;
     if (run.iterate.x.empty()) return r;
     r.x = originalVariables(ipm.scaling(), run.iterate);
-    splitRowMultipliers(data, originalMultipliers(ipm.model(), ipm.scaling(), run.iterate), r.y, r.z);
+    std::vector<double> w = originalMultipliers(ipm.model(), ipm.scaling(), run.iterate);
+    settleForcingMultipliers(data, ipm.model().forcedBounds(), w);
+    splitRowMultipliers(data, w, r.y, r.z);
     if (run.status == Status::primal_infeasible) {
         // Diverging multipliers, brought to a largest entry of 1.
         double size = 0.0;

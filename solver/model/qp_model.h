@@ -28,6 +28,9 @@ public:
     const std::vector<RowInfo>& rows() const { return layout_.rows; }
     const std::vector<std::int64_t>& gRow() const { return layout_.gRow; }  // row of A of each G row
     const std::vector<double>& gSign() const { return layout_.gSign; }     // +1 upper side, -1 lower side
+    const std::vector<std::vector<std::pair<std::int64_t, int>>>& forcedBounds() const {
+        return layout_.forcedBounds;
+    }
     const std::vector<double>& q() const { return q_; }
     const std::vector<double>& l() const { return l_; }
     const std::vector<double>& u() const { return u_; }

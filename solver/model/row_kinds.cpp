@@ -38,8 +38,15 @@ VariableBounds singletonBounds(const SparseView& A, const std::vector<double>& l
 // bounds that the row forces become equalities and the row is dropped (it
 // holds at the fixed values; a multiplier of it that makes those of the
 // bounds nonnegative always exists, so the dual residual is unchanged).
-// Returns per row the one-entry rows it forces; empty for other rows.
-std::vector<std::vector<std::int64_t>> forcingRows(const SparseView& A, const std::vector<double>& l,
+// A one-entry row that a forcing row pins, and the variable's bound it
+// pins: -1 lower, +1 upper (one row may hold both bounds of its variable).
+struct ForcedBound {
+    std::int64_t row;
+    int variableSide;
+};
+
+// Returns per row the bounds it forces; empty for other rows.
+std::vector<std::vector<ForcedBound>> forcingRows(const SparseView& A, const std::vector<double>& l,
                                                    const std::vector<double>& u, const std::vector<std::int64_t>& entries,
                                                    const VariableBounds& b) {
     const std::int64_t m = A.rows;
@@ -49,7 +56,7 @@ std::vector<std::vector<std::int64_t>> forcingRows(const SparseView& A, const st
         least[i] += a > 0.0 ? a * b.lower[j] : a * b.upper[j];
         most[i] += a > 0.0 ? a * b.upper[j] : a * b.lower[j];
     });
-    std::vector<std::vector<std::int64_t>> forced(m);
+    std::vector<std::vector<ForcedBound>> forced(m);
     std::vector<char> atLower(m, 0), atUpper(m, 0);
     auto meets = [](double activity, double side) {
         return std::isfinite(activity) && std::fabs(activity - side) <= 1e-12 * (1.0 + std::fabs(side));
@@ -62,7 +69,7 @@ std::vector<std::vector<std::int64_t>> forcingRows(const SparseView& A, const st
     A.forEach([&](std::int64_t i, std::int64_t j, std::int64_t k) {
         if (!atLower[i] && !atUpper[i]) return;
         const bool lower = (A.values[k] > 0.0) == (atLower[i] != 0);
-        forced[i].push_back(lower ? b.lowerRow[j] : b.upperRow[j]);
+        forced[i].push_back(lower ? ForcedBound{b.lowerRow[j], -1} : ForcedBound{b.upperRow[j], 1});
     });
     return forced;
 }
@@ -89,14 +96,14 @@ RowLayout classifyRows(const SparseView& A, const std::vector<double>& l, const 
     // (+1 upper, -1 lower) the row forces; a variable forced to both of its
     // bounds stays as it is.
     const VariableBounds bounds = singletonBounds(A, l, u, entries, lastColumn, lastValue);
-    const std::vector<std::vector<std::int64_t>> forced = forcingRows(A, l, u, entries, bounds);
+    const std::vector<std::vector<ForcedBound>> forced = forcingRows(A, l, u, entries, bounds);
     std::vector<int> forcedSide(m, 0);
     std::vector<char> conflict(n, 0), dropped(m, 0);
     for (std::int64_t i = 0; i < m; ++i)
-        for (std::int64_t row : forced[i]) {
-            const std::int64_t j = lastColumn[row];
-            const int side = row == bounds.lowerRow[j] ? (lastValue[row] > 0.0 ? -1 : 1)
-                                                       : (lastValue[row] > 0.0 ? 1 : -1);
+        for (const ForcedBound& f : forced[i]) {
+            const std::int64_t row = f.row, j = lastColumn[row];
+            // The row's side of the variable's bound: the same for a positive entry.
+            const int side = lastValue[row] > 0.0 ? f.variableSide : -f.variableSide;
             if (l[row] == u[row]) continue;  // fixed already
             if (forcedSide[row] != 0 && forcedSide[row] != side) conflict[j] = 1;
             forcedSide[row] = side;
@@ -104,7 +111,7 @@ RowLayout classifyRows(const SparseView& A, const std::vector<double>& l, const 
     for (std::int64_t i = 0; i < m; ++i) {
         if (forced[i].empty()) continue;
         bool clean = true;
-        for (std::int64_t row : forced[i]) clean = clean && !conflict[lastColumn[row]];
+        for (const ForcedBound& f : forced[i]) clean = clean && !conflict[lastColumn[f.row]];
         dropped[i] = clean;
     }
     for (std::int64_t row = 0; row < m; ++row)
@@ -130,11 +137,13 @@ RowLayout classifyRows(const SparseView& A, const std::vector<double>& l, const 
         return !(isFiniteBound(l[i]) && v < l[i] - slack) && !(isFiniteBound(u[i]) && v > u[i] + slack);
     };
     rows.assign(m, RowInfo{});
+    layout.forcedBounds.assign(m, {});
     for (std::int64_t i = 0; i < m; ++i) {
         RowInfo& info = rows[i];
         const bool hasLower = isFiniteBound(l[i]), hasUpper = isFiniteBound(u[i]);
         if (dropped[i]) {
             info.kind = RowKind::Forcing;
+            for (const ForcedBound& f : forced[i]) layout.forcedBounds[i].push_back({f.row, forcedSide[f.row]});
             continue;
         }
         if ((hasLower && hasUpper && l[i] == u[i]) || forcedSide[i] != 0) {

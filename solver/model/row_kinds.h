@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "sparse_view.h"
@@ -40,6 +41,10 @@ struct RowLayout {
     std::vector<std::int64_t> gRow;    // per row of G: its row of A
     std::vector<double> gSign;         // per row of G: +1 upper side, -1 lower side
     std::vector<double> beq, h;        // right-hand sides of Aeq and G
+    // Per forcing row: the one-entry rows it turned into equalities, each
+    // with the side it holds (+1 upper, -1 lower, 0 for a row that was an
+    // equality already); empty for other rows.
+    std::vector<std::vector<std::pair<std::int64_t, int>>> forcedBounds;
 };
 
 RowLayout classifyRows(const SparseView& A, const std::vector<double>& l, const std::vector<double>& u);

@@ -64,6 +64,13 @@ std::vector<Case> cases() {
                       {1, 2, 1}, {5, 2, 1}},
                      {1, 1, -2}, {-inf, 1, 0, 0, 0, 0}, {0, inf, 0, inf, inf, inf}, 1.0),
          Status::optimal, 0.0},
+        // A forcing equality whose variables' two-sided bound rows hold the
+        // forced (upper) bounds: min 1/2(x1^2 + x2^2) - x1 - x2 s.t. x1 <= 1/2,
+        // x1 + x2 = 3/2, 0 <= x1 <= 1, 0 <= x2 <= 1. Optimum x = (1/2, 1).
+        {"forcing row at two-sided bound rows",
+         makeProblem(2, {{0, 0, 1}, {1, 1, 1}}, {{0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {2, 0, 1}, {3, 1, 1}}, {-1, -1},
+                     {-inf, 1.5, 0, 0}, {0.5, 1.5, 1, 1}),
+         Status::optimal, -0.875},
         // x1 >= 1 and x1 <= 0 as two rows.
         {"contradicting bounds", makeProblem(1, {{0, 0, 1}}, {{0, 0, 1}, {1, 0, 1}}, {0}, {1, -inf}, {inf, 0}),
          Status::primal_infeasible, 0.0},

@@ -1,0 +1,60 @@
+#include "forcing_multipliers.h"
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+
+namespace dorvqp {
+
+void settleForcingMultipliers(const QpData& original,
+                              const std::vector<std::vector<std::pair<std::int64_t, int>>>& forcedBounds,
+                              std::vector<double>& w) {
+    // The entries of the forcing rows and of the bound rows they force.
+    std::vector<char> wanted(static_cast<std::size_t>(original.m), 0);
+    bool any = false;
+    for (std::size_t i = 0; i < forcedBounds.size(); ++i) {
+        if (forcedBounds[i].empty()) continue;
+        any = true;
+        wanted[i] = 1;
+        for (const auto& bound : forcedBounds[i]) wanted[bound.first] = 1;
+    }
+    if (!any) return;
+    std::vector<std::unordered_map<std::int64_t, double>> entries(static_cast<std::size_t>(original.m));
+    std::vector<double> boundEntry(static_cast<std::size_t>(original.m), 0.0);
+    std::vector<std::int64_t> boundColumn(static_cast<std::size_t>(original.m), -1);
+    for (std::size_t k = 0; k < original.A.size(); ++k) {
+        const std::int64_t i = original.A.row[k];
+        if (!wanted[i]) continue;
+        entries[i][original.A.col[k]] = original.A.value[k];
+        boundEntry[i] = original.A.value[k];
+        boundColumn[i] = original.A.col[k];
+    }
+    for (std::size_t i = 0; i < forcedBounds.size(); ++i) {
+        if (forcedBounds[i].empty()) continue;
+        // The bound of row r holds with side s when s w_r >= g t, g = s a_ij / c_r;
+        // every g has the same sign, the opposite of the row's side.
+        // Each variable of the row needs a bound row to take its share.
+        std::size_t covered = 0;
+        for (const auto& bound : forcedBounds[i])
+            covered += entries[i].count(boundColumn[bound.first]) && boundEntry[bound.first] != 0.0;
+        if (covered != entries[i].size()) continue;
+        double low = 0.0, high = 0.0;  // t >= low (g < 0) or t <= high (g > 0)
+        for (const auto& [row, side] : forcedBounds[i]) {
+            const auto found = entries[i].find(boundColumn[row]);
+            if (side == 0 || found == entries[i].end() || boundEntry[row] == 0.0) continue;
+            const double g = side * found->second / boundEntry[row];
+            const double limit = side * w[row] / g;
+            if (g < 0.0) low = std::max(low, limit);
+            else if (g > 0.0) high = std::min(high, limit);
+        }
+        const double t = low > 0.0 ? low : high;
+        if (t == 0.0) continue;
+        w[i] += t;
+        for (const auto& [row, side] : forcedBounds[i]) {
+            const auto found = entries[i].find(boundColumn[row]);
+            if (found != entries[i].end() && boundEntry[row] != 0.0) w[row] -= found->second * t / boundEntry[row];
+        }
+    }
+}
+
+}  // namespace dorvqp

@@ -1,0 +1,24 @@
+// Multipliers of the rows the method drops as forcing. Such a row is left out
+// and the bounds it forces are held as equalities, whose multipliers may take
+// either sign; the user's problem has the bounds as inequalities and the row
+// as a row, so those signs must be right. Moving t onto the row and
+// -a_ij t / c_j off the bound row of each of its variables (c_j that row's
+// entry) leaves A'w as it is: the least |t| that gives every bound's
+// multiplier the sign of its side, and the row's multiplier the sign of the
+// side it holds, is taken.
+#pragma once
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "qp_data.h"
+
+namespace dorvqp {
+
+// w: one multiplier per row of the original data, in its units.
+void settleForcingMultipliers(const QpData& original,
+                              const std::vector<std::vector<std::pair<std::int64_t, int>>>& forcedBounds,
+                              std::vector<double>& w);
+
+}  // namespace dorvqp
