@@ -18,11 +18,12 @@ inline Dense dense(const dorvqp::SparseMatrix& a) {
     return d;
 }
 
-// The full symmetric P of a problem that holds one triangle.
+// The full symmetric P of a problem that holds either triangle or both
+// (where both hold an entry, they agree).
 inline Dense denseSymmetric(const dorvqp::SparseMatrix& P) {
     Dense d = dense(P);
     for (std::size_t i = 0; i < d.size(); ++i)
-        for (std::size_t j = 0; j < i; ++j) d[i][j] = d[j][i] = d[i][j] + d[j][i];
+        for (std::size_t j = 0; j < i; ++j) d[i][j] = d[j][i] = d[i][j] != 0.0 ? d[i][j] : d[j][i];
     return d;
 }
 
