@@ -22,7 +22,8 @@ bool usable(const std::vector<std::string>& names, std::int64_t count) {
     if (static_cast<std::int64_t>(names.size()) != count) return false;
     std::set<std::string> seen;
     for (const std::string& name : names) {
-        if (name.empty() || !seen.insert(name).second) return false;
+        // A row named 'MARKER' would read as an integer marker.
+        if (name.empty() || name == "'MARKER'" || !seen.insert(name).second) return false;
         for (char c : name)
             if (static_cast<unsigned char>(c) <= ' ') return false;
     }
