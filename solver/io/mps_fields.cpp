@@ -40,6 +40,9 @@ Fields fixedFields(std::string_view line) {
 bool fitsFixedGrid(std::string_view line) {
     for (std::size_t column : {0, 3, 12, 13, 22, 23, 36, 37, 38, 47, 48})
         if (column < line.size() && !blank(line[column])) return false;
+    // Text past the last field would be cut off without a word.
+    for (std::size_t column = 61; column < line.size(); ++column)
+        if (!blank(line[column])) return false;
     return true;
 }
 

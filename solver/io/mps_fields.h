@@ -19,8 +19,8 @@ using Fields = std::array<std::string_view, 6>;
 // The fixed layout's fields of a line, each trimmed of blanks.
 Fields fixedFields(std::string_view line);
 
-// True when the blanks between the fixed layout's fields are blank, as in a
-// file written in that layout.
+// True when the blanks between the fixed layout's fields and after the last
+// one are blank, as in a file written in that layout.
 bool fitsFixedGrid(std::string_view line);
 
 // The blank-separated tokens of a line.

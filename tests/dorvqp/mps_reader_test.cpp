@@ -226,6 +226,11 @@ std::vector<Fault> faults() {
         {"integer bounds", head + "BOUNDS\n LI b y 1\n", 13, "column 'y' is integer (bound type LI)"},
         {"semi-continuous bound", head + "BOUNDS\n SC b x 4\n", 13, "column 'x' is semi-continuous"},
         {"semi-integer bound", head + "BOUNDS\n SI b x 4\n", 13, "column 'x' is integer (bound type SI)"},
+        // A blank in a name calls for the fixed layout, but a number running
+        // past its field would be cut there: the file is refused instead.
+        {"fixed layout overrun", "ROWS\n" + fixedLine({"N", "COST"}) + fixedLine({"L", "LIM 1"}) + "COLUMNS\n" +
+                                     fixedLine({"", "X", "COST", "1", "LIM 1", "1.2345678901234"}),
+         3, "too many"},
         // Relaxing integers does not excuse other faults.
         {"relaxed, then an undeclared column", head + "BOUNDS\n BV b x\n UP b z 1\n", 14, "column 'z'", true},
     };
