@@ -124,10 +124,11 @@ void Parser::enter(const Line& line) {
         throw fault(line.number, "unknown section '" + std::string(words[0]) + "'");
     }
     if (section_ == Section::objsense && !senseGiven_) throw fault(line.number, "OBJSENSE gives no MIN or MAX");
-    if (header->section <= section_)
-        throw fault(line.number, header->section == section_ ? "a second " + sectionName_ + " section"
-                                                             : "section " + keyword + " after " + sectionName_ +
-                                                                   ": the order is " + sectionOrder);
+    if (header->section == section_)
+        throw fault(line.number, keyword == sectionName_ ? "a second " + keyword + " section"
+                                                         : keyword + " after " + sectionName_ + ": P takes one section");
+    if (header->section < section_)
+        throw fault(line.number, "section " + keyword + " after " + sectionName_ + ": the order is " + sectionOrder);
     for (const auto& [needed, seen, neededName] :
          {std::tuple{Section::rows, sawRows_, "ROWS"}, std::tuple{Section::columns, sawColumns_, "COLUMNS"}})
         if (header->section > needed && !seen)

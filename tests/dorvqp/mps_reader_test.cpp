@@ -218,7 +218,7 @@ std::vector<Fault> faults() {
         {"QMATRIX asymmetric pair", head + "QMATRIX\n x y 1\n y x 2\nENDATA\n", 14, "QMATRIX is not symmetric"},
         {"QMATRIX one triangle only", head + "QMATRIX\n x x 1\n y x 2\nENDATA\n", 14, "but not ('x', 'y')"},
         {"QSECTION of a constraint row", head + "QSECTION e1\n", 12, "quadratic constraints"},
-        {"a second quadratic section", head + "QUADOBJ\n x x 1\nQMATRIX\n", 14, "a second QUADOBJ section"},
+        {"a second quadratic section", head + "QUADOBJ\n x x 1\nQMATRIX\n", 14, "QMATRIX after QUADOBJ: P takes one section"},
         {"integer marker", rows + "COLUMNS\n x obj 1\n M 'MARKER' 'INTORG'\n y obj 1\n", 10,
          "column 'y' is integer"},
         {"unknown marker", rows + "COLUMNS\n M 'MARKER' 'INTXX'\n", 8, "neither 'INTORG' nor 'INTEND'"},
