@@ -33,7 +33,9 @@ void useOneBlasThread() {
 
 int solveOne(const dorvqpcli::Options& options) {
     try {
-        const dorvqp::Problem problem = dorvqp::readProblem(options.problem);
+        dorvqp::ReadOptions reading = options.reading;
+        reading.warning = [](const std::string& text) { std::fprintf(stderr, "dorvqp: warning: %s\n", text.c_str()); };
+        const dorvqp::Problem problem = dorvqp::readProblem(options.problem, reading);
         dorvqp::Settings settings = options.settings;
         settings.log = [](const std::string& line) {
             std::printf("%s\n", line.c_str());

@@ -11,11 +11,14 @@ namespace {
 void usage(const std::string& fault) {
     if (!fault.empty()) std::fprintf(stderr, "dorvqp: %s\n", fault.c_str());
     std::fprintf(stderr,
-                 "usage: dorvqp PROBLEM [--solution FILE] [--tol E] [--time-limit S] [--max-iter N] [-q|-v]\n"
+                 "usage: dorvqp PROBLEM [--solution FILE] [--relax-integers] [--tol E] [--time-limit S] [--max-iter N]\n"
+                 "              [-q|-v]\n"
                  "       dorvqp --suite ROOT [--objectives FILE] [--csv OUT] [--profile OUT.png]\n"
                  "                           [--tol E] [--time-limit S] [--max-iter N]\n"
                  "       dorvqp --plot OUT.png LABEL=CSV [LABEL=CSV ...]\n"
-                 "PROBLEM is a problem directory (P.mtx, A.mtx, q.mtx, l.mtx, u.mtx, r.txt).\n");
+                 "PROBLEM is a problem directory (P.mtx, A.mtx, q.mtx, l.mtx, u.mtx, r.txt) or an MPS or\n"
+                 "QPS file (fixed or free layout, gzip-compressed or not). --relax-integers solves the\n"
+                 "continuous relaxation of a file with integer columns instead of refusing it.\n");
 }
 
 bool positiveNumber(const std::string& text, double& value) {
@@ -73,6 +76,8 @@ bool parseOptions(int argc, char** argv, Options& o) {
             ok = value(o.profileFile);
         } else if (arg == "--solution") {
             ok = value(o.solutionFile);
+        } else if (arg == "--relax-integers") {
+            o.reading.relaxIntegers = true;
         } else if (arg == "--tol") {
             ok = number(v) && v > 0.0;
             o.settings.tolerance = o.settings.gapTolerance = v;
@@ -105,8 +110,8 @@ bool parseOptions(int argc, char** argv, Options& o) {
         usage("--objectives, --csv and --profile belong to --suite");
         return false;
     }
-    if (suite && !o.solutionFile.empty()) {
-        usage("--solution is for a single problem");
+    if (suite && (!o.solutionFile.empty() || o.reading.relaxIntegers)) {
+        usage("--solution and --relax-integers are for a single problem");
         return false;
     }
     return true;

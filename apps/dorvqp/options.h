@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "dorvqp/io.h"
 #include "dorvqp/settings.h"
 
 namespace dorvqpcli {
@@ -21,6 +22,7 @@ struct Options {
     std::string profileFile;    // suite: PNG; plot: the output
     std::vector<std::pair<std::string, std::string>> curves;  // plot: LABEL=CSV
     dorvqp::Settings settings;
+    dorvqp::ReadOptions reading;  // single: how an MPS file is read
 };
 
 // Parses argv; false (after printing the usage on stderr) when it is not a

@@ -1,6 +1,7 @@
 // Problem files in and solution files out.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "dorvqp/problem.h"
@@ -14,8 +15,45 @@ namespace dorvqp {
 // refused. Throws BadInput naming the file and the fault.
 DORVQP_API Problem readProblemDirectory(const std::string& directory);
 
-// Any problem path the solver reads.
-DORVQP_API Problem readProblem(const std::string& path);
+// How problem files are read.
+struct ReadOptions {
+    // Integer and semi-continuous columns (MARKER INTORG/INTEND, bound types
+    // BV, LI, UI, SC, SI) are refused, naming the first one, unless this is
+    // set: then the continuous relaxation is read (BV as [0, 1], a marked
+    // integer column without bounds as [0, 1], SC/SI x in {0} u [lb, ub] as
+    // [min(lb, 0), ub]) with a warning.
+    bool relaxIntegers = false;
+    // Receives each warning about a file that is read anyway, as
+    // "FILE:LINE: text": duplicate entries summed, an UP bound below 0 with no
+    // LO (the lower bound becomes -inf), dropped objective rows, unused RHS,
+    // RANGES or BOUNDS sets. Warnings are dropped when empty.
+    std::function<void(const std::string&)> warning;
+};
+
+// An MPS or QPS file, fixed or free layout (told apart by the file itself),
+// plain or gzip-compressed. Sections NAME, OBJSENSE (MIN/MAX), ROWS (N, E,
+// L, G; the first N row is the objective, later ones are dropped), COLUMNS,
+// RHS (on the objective row: minus the constant r), RANGES, BOUNDS (UP, LO,
+// FX, FR, MI, PL; bounds default to [0, inf)), then at most one of QUADOBJ
+// or QSECTION (one triangle of P) or QMATRIX (all of P; the two triangles
+// must agree), and ENDATA. Exponents may be written with D (1.5D3). Rows and
+// columns keep their names. Throws BadInput naming the file, the line and
+// the fault.
+DORVQP_API Problem readMps(const std::string& path, const ReadOptions& options = {});
+
+// The MPS reader on text in memory; `source` stands for the file in
+// messages and names the problem when the text has no NAME.
+DORVQP_API Problem parseMps(const std::string& text, const std::string& source, const ReadOptions& options = {});
+
+// Any problem path the solver reads: a directory is a problem directory,
+// any other file is read as MPS or QPS.
+DORVQP_API Problem readProblem(const std::string& path, const ReadOptions& options = {});
+
+// Writes the problem as a free-layout QPS file that readMps reads back to the
+// same problem: the problem's names where they are unique and free of
+// blanks, C1.., R1.. otherwise; a free row is an L row with RHS 1e30.
+// Throws BadInput when the file cannot be written.
+DORVQP_API void writeQps(const std::string& path, const Problem& problem);
 
 // The solution file: a text file a script can read back, one value a line.
 //

@@ -97,6 +97,4 @@ Problem readProblemDirectory(const std::string& directory) {
     return p;
 }
 
-Problem readProblem(const std::string& path) { return readProblemDirectory(path); }
-
 }  // namespace dorvqp

@@ -1,5 +1,6 @@
 // The program: exit codes, the final line, messages for malformed problem
-// directories, and suite mode's table, closing line and CSV.
+// directories and MPS files, MPS names in the solution file, and suite
+// mode's table, closing line and CSV.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -197,6 +198,71 @@ TEST_F(Program, SuiteDrawsAPngProfileWithGnuplot) {
         EXPECT_EQ(slurp(png).substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8)) << root;
         EXPECT_NE(slurp(png.string() + ".csv").find("HS21,2,3,optimal,"), std::string::npos);
     }
+}
+
+// A small LP as an MPS file: min x + 4y, x + y <= 5, x >= 1, y integer
+// between markers when asked; the optimum is x = 1, y = 0.
+std::string mpsText(bool integerY, bool negativeUpperBound) {
+    return std::string("NAME cli\nROWS\n N COST\n L LIM1\n G LIM2\nCOLUMNS\n XONE COST 1 LIM1 1\n XONE LIM2 1\n") +
+           (integerY ? " M1 'MARKER' 'INTORG'\n" : "") + " YTWO COST 4 LIM1 1\n" +
+           (integerY ? " M2 'MARKER' 'INTEND'\n" : "") + "RHS\n RHS LIM1 5 LIM2 1\nBOUNDS\n UP BND YTWO " +
+           (negativeUpperBound ? "-1" : "3") + "\nENDATA\n";
+}
+
+TEST_F(Program, SolvesAnMpsFileAndNamesItsRowsAndColumnsInTheSolution) {
+    const fs::path mps = scratch_ / "cli.mps", solution = scratch_ / "cli.sol";
+    std::ofstream(mps) << mpsText(false, false);
+    const Outcome r = run(mps.string() + " --solution " + solution.string());
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("status=optimal obj=1 "), std::string::npos) << r.out;
+    const std::string text = slurp(solution);
+    for (const char* line : {"\nproblem cli\n", "\nx 0 ", " XONE\n", "\nx 1 ", " YTWO\n", "\ny 0 ", " LIM1\n", "\ny 1 ",
+                             " LIM2\n"})
+        EXPECT_NE(text.find(line), std::string::npos) << line << " in\n" << text;
+}
+
+TEST_F(Program, IntegerMpsFileIsRefusedUnlessRelaxed) {
+    const fs::path mps = scratch_ / "integer.mps";
+    std::ofstream(mps) << mpsText(true, false);
+    const Outcome refused = run(mps.string());
+    EXPECT_EQ(refused.exitCode, 2);
+    EXPECT_NE(refused.err.find(mps.string() + ":10: column 'YTWO' is integer"), std::string::npos) << refused.err;
+    const Outcome relaxed = run(mps.string() + " --relax-integers");
+    EXPECT_EQ(relaxed.exitCode, 0) << relaxed.err;
+    EXPECT_NE(relaxed.out.find("status=optimal obj=1 "), std::string::npos) << relaxed.out;
+    EXPECT_NE(relaxed.err.find("dorvqp: warning: "), std::string::npos) << relaxed.err;
+}
+
+TEST_F(Program, MpsWarningsGoToStandardError) {
+    const fs::path mps = scratch_ / "negative.mps";
+    std::ofstream(mps) << mpsText(false, true);
+    const Outcome r = run(mps.string());
+    EXPECT_NE(r.err.find("dorvqp: warning: " + mps.string() + ":13: UP bound -1 on 'YTWO'"), std::string::npos)
+        << r.err;
+    EXPECT_NE(r.out.find("status="), std::string::npos) << r.out;
+}
+
+TEST_F(Program, BrokenMpsFileExitsTwoNamingTheLine) {
+    const fs::path mps = scratch_ / "broken.mps";
+    std::string text = mpsText(false, false);
+    text.replace(text.find("LIM1 5"), 6, "LIM1 5.0.0");
+    std::ofstream(mps) << text;
+    const Outcome r = run(mps.string());
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_NE(r.err.find(mps.string() + ":11: right-hand side '5.0.0' is not a number"), std::string::npos) << r.err;
+    EXPECT_TRUE(r.out.empty()) << r.out;
+}
+
+// tools/qps-convert writes a problem directory as QPS; the program solves
+// the file to the directory's answer.
+TEST_F(Program, ConvertedProblemDirectorySolvesAlike) {
+    const fs::path qps = scratch_ / "HS21.qps";
+    const std::string convert = std::string(QPS_CONVERT_PROGRAM) + " " + dorvtest::projectDataDir() + "/qp/HS21 " +
+                                qps.string();
+    ASSERT_EQ(std::system(convert.c_str()), 0);
+    const Outcome r = run(qps.string());
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("status=optimal obj=-99.96 "), std::string::npos) << r.out;
 }
 
 }  // namespace
