@@ -111,7 +111,7 @@ bool parseOptions(int argc, char** argv, Options& o) {
         return false;
     }
     if (suite && (!o.solutionFile.empty() || o.reading.relaxIntegers)) {
-        usage("--solution and --relax-integers are for a single problem");
+        usage(!o.solutionFile.empty() ? "--solution is for a single problem" : "--relax-integers is for a single problem");
         return false;
     }
     return true;

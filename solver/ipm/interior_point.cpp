@@ -5,7 +5,7 @@
 namespace dorvqp {
 
 InteriorPoint::InteriorPoint(const QpData& original, const Settings& settings, const RunControl& control)
-    : settings_(settings), control_(control),
+    : control_(control),
       scaling_(equilibrate(original, settings.ruizIterations, settings.minScaleFactor, settings.maxScaleFactor)),
       model_(original, scaling_), newton_(model_, settings),
       termination_(original, model_, scaling_, settings),

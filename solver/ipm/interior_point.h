@@ -45,7 +45,6 @@ public:
 private:
     bool startingPoint();
 
-    const Settings& settings_;
     const RunControl& control_;
     Scaling scaling_;
     QpModel model_;
