@@ -289,26 +289,13 @@ protected:
     fs::path dir_;
 };
 
-void expectSameProblem(const Problem& a, const Problem& b) {
-    EXPECT_EQ(a.n, b.n);
-    EXPECT_EQ(a.m, b.m);
-    EXPECT_EQ(dorvqptest::dense(a.A), dorvqptest::dense(b.A));
-    EXPECT_EQ(dorvqptest::denseSymmetric(a.P), dorvqptest::denseSymmetric(b.P));
-    EXPECT_EQ(a.q, b.q);
-    EXPECT_EQ(a.l, b.l);
-    EXPECT_EQ(a.u, b.u);
-    EXPECT_EQ(a.lb, b.lb);
-    EXPECT_EQ(a.ub, b.ub);
-    EXPECT_EQ(a.r, b.r);
-    EXPECT_EQ(a.variableNames, b.variableNames);
-    EXPECT_EQ(a.rowNames, b.rowNames);
-}
-
 TEST_F(MpsFile, CompressedReadsAsPlain) {
     const std::string text = lp + "QUADOBJ\n x x 2\nENDATA\n";
     const Problem fromPlain = dorvqp::readProblem(plain(text, "lp.qps"));
     const Problem fromGzip = dorvqp::readProblem(gzip(text, "lp.qps.gz"));
-    expectSameProblem(fromPlain, fromGzip);
+    dorvqptest::expectSameProblem(fromPlain, fromGzip);
+    EXPECT_EQ(fromPlain.variableNames, fromGzip.variableNames);
+    EXPECT_EQ(fromPlain.rowNames, fromGzip.rowNames);
     // The name of a file without NAME: its stem, without .gz.
     const Problem unnamed = dorvqp::readProblem(gzip(lp.substr(8) + "ENDATA\n", "unnamed.mps.gz"));
     EXPECT_EQ(unnamed.name, "unnamed");

@@ -34,31 +34,6 @@ protected:
     std::string path_;
 };
 
-// Bounds compare as "no bound" alike however large the stand-in; finite ones
-// to a few ulps (b + R of a two-sided row rounds).
-void expectSameBounds(const std::vector<double>& a, const std::vector<double>& b, std::size_t n, double fill) {
-    for (std::size_t k = 0; k < n; ++k) {
-        const double x = a.empty() ? fill : a[k], y = b.empty() ? fill : b[k];
-        ASSERT_EQ(dorvqp::isFiniteBound(x), dorvqp::isFiniteBound(y)) << k;
-        if (dorvqp::isFiniteBound(x)) EXPECT_DOUBLE_EQ(x, y) << k;
-        else EXPECT_EQ(x > 0, y > 0) << k;
-    }
-}
-
-void expectSameProblem(const Problem& a, const Problem& b) {
-    ASSERT_EQ(a.n, b.n);
-    ASSERT_EQ(a.m, b.m);
-    EXPECT_EQ(dorvqptest::dense(a.A), dorvqptest::dense(b.A));
-    EXPECT_EQ(dorvqptest::denseSymmetric(a.P), dorvqptest::denseSymmetric(b.P));
-    EXPECT_EQ(a.q, b.q);
-    EXPECT_EQ(a.r, b.r);
-    EXPECT_EQ(a.maximize, b.maximize);
-    expectSameBounds(a.l, b.l, a.m, 0.0);
-    expectSameBounds(a.u, b.u, a.m, 0.0);
-    expectSameBounds(a.lb, b.lb, a.n, -HUGE_VAL);
-    expectSameBounds(a.ub, b.ub, a.n, HUGE_VAL);
-}
-
 // Every kind of row, bound and Hessian entry the writer has a branch for.
 TEST_F(QpsRoundTrip, EveryRowAndBoundKindReadsBack) {
     using dorvqptest::inf;
@@ -76,14 +51,14 @@ TEST_F(QpsRoundTrip, EveryRowAndBoundKindReadsBack) {
     p.variableNames = {"x", "fixed", "plain", "negative", "unused"};
     p.rowNames = {"eq", "ge", "le", "two sided", "free"};  // a blank: written as R1..
     const Problem back = again(p);
-    expectSameProblem(p, back);
+    dorvqptest::expectSameProblem(p, back);
     EXPECT_EQ(back.variableNames, p.variableNames);
     EXPECT_EQ(back.rowNames, (std::vector<std::string>{"R1", "R2", "R3", "R4", "R5"}));
 
     p.maximize = true;
     for (double& v : p.P.values) v = -v;
     p.rowNames.clear();
-    expectSameProblem(p, again(p));
+    dorvqptest::expectSameProblem(p, again(p));
 }
 
 class QpsSharedData : public QpsRoundTrip, public ::testing::WithParamInterface<const char*> {};
@@ -95,7 +70,7 @@ TEST_P(QpsSharedData, BothFormsSolveAlike) {
     if (name != "HS21" && !dorvtest::haveSharedData()) GTEST_SKIP() << "../shared/data is not present";
     const Problem directory = dorvqp::readProblemDirectory(dir);
     const Problem file = again(directory);
-    expectSameProblem(directory, file);
+    dorvqptest::expectSameProblem(directory, file);
     dorvqp::Settings settings;
     const dorvqp::Result a = dorvqp::solve(directory, settings), b = dorvqp::solve(file, settings);
     EXPECT_EQ(a.status, dorvqp::Status::optimal);
