@@ -39,7 +39,13 @@ RunOutcome InteriorPoint::run(const Variant& variant) {
     termination_.start();
     endGame_.start();
     RunOutcome out;
-    if (!startingPoint()) return out;
+    // A factorisation that fails because the solve must stop ends the run
+    // with the stop's status, not as a breakdown.
+    auto failed = [&] { return control_.stopRequest().value_or(Status::numerical_error); };
+    if (!startingPoint()) {
+        out.status = failed();
+        return out;
+    }
     double stepLength = 0.0;
     for (int iteration = 0;; ++iteration) {
         computeResiduals(model_, it_, res_);
@@ -57,7 +63,7 @@ RunOutcome InteriorPoint::run(const Variant& variant) {
         }
         stepLength = step_.take(res, m.mu, termination_.residualsMet(m), variant.residualShare, it_);
         if (stepLength < 0.0) {
-            out.status = Status::numerical_error;
+            out.status = failed();
             break;
         }
     }

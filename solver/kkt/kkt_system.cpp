@@ -3,12 +3,17 @@
 #include <algorithm>
 #include <cmath>
 
+#include "hxexception.h"
+
 namespace dorvqp {
 namespace {
 
 // A heavy bound's multiplier is taken from its variable's dual equation
 // from this weight up (see residual()).
 constexpr double heavyWeight = 1.0;
+
+// What the factor object raises when its stop request says stop.
+constexpr const char* stoppedId = "KORVEX:symIndefFactor:stopped";
 
 }  // namespace
 
@@ -78,6 +83,7 @@ void KktSystem::resetRegularisation() {
 }
 
 bool KktSystem::factor(const KktMode& mode) {
+    stopped_ = false;
     mode_.weight = mode.weight;
     mode_.equalityDiagonal = mode.equalityDiagonal;
     mode_.withoutP = mode.withoutP;
@@ -106,7 +112,7 @@ bool KktSystem::factor(const KktMode& mode) {
     dualReg_ = std::max(minReg, dualReg_ * 1e-2);
     while (true) {
         if (factorWith(primalReg_, dualReg_)) return true;
-        if (primalReg_ >= maxReg && dualReg_ >= maxReg) return false;
+        if (stopped_ || (primalReg_ >= maxReg && dualReg_ >= maxReg)) return false;
         primalReg_ = std::min(maxReg, primalReg_ * 100);
         dualReg_ = std::min(maxReg, dualReg_ * 100);
         ++stats_.regularisationIncreases;
@@ -136,7 +142,14 @@ bool KktSystem::factorWith(double primalReg, double dualReg) {
     for (std::int64_t j = 0; j < size_; ++j)
         for (std::int64_t k = jc_[j]; k < jc_[j + 1]; ++k) factorValues_[k] = colScale_[ir_[k]] * entry(k) * colScale_[j];
     ++stats_.factorizations;
-    solver_.factor();
+    try {
+        solver_.factor();
+    } catch (const IUserException& e) {
+        // The solve's deadline or its user stopped the factor object.
+        if (e.identifier() != stoppedId) throw;
+        stopped_ = true;
+        return false;
+    }
     if (!solver_.factorSuccessful()) return false;
     // The matrix is quasi-definite after regularisation: n positive and mKkt
     // negative pivots. Null pivots are dependent rows (equalities that repeat
