@@ -6,10 +6,11 @@ packages=(
   build-essential cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev libeigen3-dev
   libopenblas-dev libmumps-seq-dev libmetis-dev libscotch-dev
+  python3-numpy python3-pytest
 )
 if [ "${DORV_WITH_EXTRAS:-0}" = 1 ]; then
-  # Fuzzing, coverage, the comparison solver and plotting.
-  packages+=(clang libclang-rt-14-dev gcovr python3-cvxopt gnuplot-nox)
+  # Fuzzing, coverage, the peer solvers (tools/peers) and plotting.
+  packages+=(clang libclang-rt-14-dev gcovr python3-cvxopt coinor-libipopt-dev coinor-clp gnuplot-nox)
 fi
 
 missing=()
