@@ -3,7 +3,7 @@
 a time limit, --jobs N of them at once.
 
   peers.py qp [ROOT] [--solvers dorvqp,ipopt,cvxopt] [--time-limit S] [--jobs N]
-              [--only NAME,...] [--csv-prefix PREFIX] [--profile OUT.png]
+              [--only NAME,...] [--csv-prefix PREFIX] [--profile OUT.png] [--slow S]
       Problem directories (default ../shared/data/qp). Every solver writes
       dorvqp's solution file and qpcheck measures it on the original data:
       solved = residuals at most 1e-9 and the objective within 1e-6 of
@@ -17,7 +17,8 @@ a time limit, --jobs N of them at once.
       and dual simplex and with dorvqp; status and objective against
       expected.txt, times and the ratio per file.
 
-Run from the project root; the solver paths default to build/release."""
+The solver paths default to the project's build/release (--dorvqp, --ipopt,
+--clp override them); the CSVs go to PREFIX-SOLVER.csv (default ./peers-...)."""
 import argparse
 import os
 import sys

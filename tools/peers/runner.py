@@ -24,13 +24,15 @@ def run(command, limit_s):
     try:
         done = subprocess.run(command, capture_output=True, text=True, timeout=limit_s + GRACE_S, env=env)
     except subprocess.TimeoutExpired as e:
-        return Run(None, e.stdout or '', e.stderr or '', time.perf_counter() - start, True)
+        def text(output):
+            return output.decode(errors='replace') if isinstance(output, bytes) else output or ''
+        return Run(None, text(e.stdout), text(e.stderr), time.perf_counter() - start, True)
     return Run(done.returncode, done.stdout, done.stderr, time.perf_counter() - start, False)
 
 
 def final_line(stdout):
     """The last 'status=... obj=... iters=... time_s=...' line, or None."""
-    for line in reversed(stdout.splitlines() if isinstance(stdout, str) else []):
+    for line in reversed(stdout.splitlines()):
         found = FINAL_LINE.search(line)
         if found:
             status, obj, iters, time_s = found.groups()[:4]
