@@ -11,8 +11,8 @@ packages=(
   python3-dev python3-pybind11 pybind11-dev python3-numpy python3-scipy python3-pytest
 )
 if [ "${DORV_WITH_EXTRAS:-0}" = 1 ]; then
-  # Fuzzing, coverage, the comparison solver and plotting.
-  packages+=(clang libclang-rt-14-dev gcovr python3-cvxopt gnuplot-nox)
+  # Fuzzing, coverage, the peer solvers (tools/peers) and plotting.
+  packages+=(clang libclang-rt-14-dev gcovr python3-cvxopt coinor-libipopt-dev coinor-clp gnuplot-nox)
 fi
 
 missing=()
