@@ -7,7 +7,8 @@
 # Usage: tools/scripts/run-tests.sh [--normal-only|--sanitize-only|--fuzz-only]
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-tools/scripts/install-deps.sh
+# The extras too: the fuzz stage needs clang, the peer tests Ipopt.
+DORV_WITH_EXTRAS=1 tools/scripts/install-deps.sh
 
 jobs=$(nproc)
 mode=${1:-all}
