@@ -152,12 +152,15 @@ bool elasticCertificate(const Problem& problem, const Settings& settings, const 
     if (settings.timeLimit > 0.0) inner.timeLimit = std::max(settings.timeLimit - control.elapsed(), 1e-3);
     const Result elastic = solveProblem(elasticProblem(problem), inner, false);
     r.iterations += elastic.iterations;
-    if (elastic.status != Status::optimal) return false;
-    std::vector<double> y = elastic.y, z(elastic.z.begin(), elastic.z.begin() + problem.n);
+    // Its multipliers need not be optimal to prove infeasibility: the best
+    // iterate's, with the bound terms that cancel A'y, are checked.
+    if (elastic.y.empty()) return false;
+    std::vector<double> y = elastic.y, z = farkasBoundMultipliers(problem, y);
     const FarkasMeasures f = checkPrimalInfeasibility(problem, y, z);
     const double tol = settings.infeasibilityTolerance;
     if (!f.proves(tol) || f.support > -std::sqrt(tol) * f.size) {
-        control.log(1, "the elastic problem finds the constraints consistent (violation %.3e)", elastic.objective);
+        control.log(1, "the elastic problem's multipliers prove nothing (violation %.3e, A'y + z %.3e, support %.3e)",
+                    elastic.objective, f.residual / f.size, f.support / f.size);
         return false;
     }
     control.log(1, "the elastic problem proves infeasibility (least violation %.3e)", elastic.objective);

@@ -36,4 +36,17 @@ Problem elasticProblem(const Problem& p) {
     return e;
 }
 
+std::vector<double> farkasBoundMultipliers(const Problem& p, const std::vector<double>& y) {
+    std::vector<double> z(static_cast<std::size_t>(p.n), 0.0);
+    for (std::int64_t j = 0; j < p.n; ++j) {
+        long double aty = 0.0L;
+        for (std::int64_t k = p.A.colStart[j]; k < p.A.colStart[j + 1]; ++k)
+            aty += static_cast<long double>(p.A.values[k]) * y[p.A.rowIndex[k]];
+        const double v = -static_cast<double>(aty);
+        const bool lower = !p.lb.empty() && isFiniteBound(p.lb[j]), upper = !p.ub.empty() && isFiniteBound(p.ub[j]);
+        if ((v > 0.0 && upper) || (v < 0.0 && lower)) z[j] = v;
+    }
+    return z;
+}
+
 }  // namespace dorvqp

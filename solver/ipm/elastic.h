@@ -10,10 +10,17 @@
 // problem has none of that.
 #pragma once
 
+#include <vector>
+
 #include "dorvqp/problem.h"
 
 namespace dorvqp {
 
 Problem elasticProblem(const Problem& problem);
+
+// The bound multipliers that make A'y + z vanish wherever the bounds of x
+// allow their sign (z_j > 0 needs a finite ub_j, z_j < 0 a finite lb_j), 0
+// elsewhere: the best z a Farkas certificate with these y can have.
+std::vector<double> farkasBoundMultipliers(const Problem& problem, const std::vector<double>& y);
 
 }  // namespace dorvqp
