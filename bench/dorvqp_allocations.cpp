@@ -1,12 +1,16 @@
 // Heap allocations per interior-point iteration in the steady state. The
-// solver's interrupt callback, polled once per iteration, samples two
-// counters: C++ allocations (operator new, the solver's and the library's
-// own) and every malloc of the process (MUMPS's factorisation workspace
-// included, which the factor object does not control). Prints per problem
-// the counts of the middle iterations (the first few set up the workspace,
-// the last ones run the end game).
+// solver's interrupt callback, polled once per iteration, samples the
+// counters: C++ allocations (operator new) by the shared object that asked
+// for them (the solver libdorvqp, the library libdorvutil, the stand-in host
+// libdorvhost with its factor object), and every malloc of the process
+// (MUMPS's own workspace included). Prints per problem the counts of the
+// middle iterations (the first few set up the workspace, the last ones run
+// the end game).
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
@@ -21,7 +25,22 @@ extern "C" void* __libc_calloc(std::size_t, std::size_t);
 extern "C" void* __libc_realloc(void*, std::size_t);
 
 namespace {
-std::atomic<unsigned long long> newCount{0}, mallocCount{0};
+
+enum Caller { solverLib, libraryLib, hostLib, otherCaller, callers };
+std::atomic<unsigned long long> newCount[callers], mallocCount{0};
+
+// Which of the project's shared objects holds the code at address.
+Caller callerOf(void* address) {
+    Dl_info info;
+    if (!dladdr(address, &info) || !info.dli_fname) return otherCaller;
+    const char* name = std::strrchr(info.dli_fname, '/');
+    name = name ? name + 1 : info.dli_fname;
+    if (std::strncmp(name, "libdorvqp.", 10) == 0) return solverLib;
+    if (std::strncmp(name, "libdorvutil.", 12) == 0) return libraryLib;
+    if (std::strncmp(name, "libdorvhost.", 12) == 0) return hostLib;
+    return otherCaller;
+}
+
 }  // namespace
 
 extern "C" void* malloc(std::size_t size) {
@@ -38,15 +57,15 @@ extern "C" void* realloc(void* p, std::size_t size) {
 }
 
 namespace {
-void* counted(std::size_t size) {
-    newCount.fetch_add(1, std::memory_order_relaxed);
+__attribute__((noinline)) void* counted(std::size_t size, void* caller) {
+    newCount[callerOf(caller)].fetch_add(1, std::memory_order_relaxed);
     if (void* p = std::malloc(size ? size : 1)) return p;
     throw std::bad_alloc();
 }
 }  // namespace
 
-void* operator new(std::size_t size) { return counted(size); }
-void* operator new[](std::size_t size) { return counted(size); }
+void* operator new(std::size_t size) { return counted(size, __builtin_return_address(0)); }
+void* operator new[](std::size_t size) { return counted(size, __builtin_return_address(0)); }
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete[](void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
@@ -55,7 +74,7 @@ void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 namespace {
 
 struct Sample {
-    unsigned long long news, mallocs;
+    unsigned long long news[callers], mallocs;
 };
 
 void measure(const std::string& root, const std::string& name) {
@@ -70,23 +89,25 @@ void measure(const std::string& root, const std::string& name) {
     samples.reserve(1000);
     dorvqp::Settings settings;
     settings.interrupt = [&] {
-        samples.push_back({newCount.load(), mallocCount.load()});
+        Sample sample{};
+        for (int c = 0; c < callers; ++c) sample.news[c] = newCount[c].load();
+        sample.mallocs = mallocCount.load();
+        samples.push_back(sample);
         return false;
     };
     const dorvqp::Result result = dorvqp::solve(problem, settings);
     // Consecutive polls one iteration apart: the middle half of the run.
     const std::size_t from = samples.size() / 4, to = samples.size() * 3 / 4;
-    unsigned long long news = 0, mallocs = 0, worstNew = 0;
+    double news[callers] = {}, mallocs = 0;
     for (std::size_t k = from + 1; k <= to; ++k) {
-        const unsigned long long dn = samples[k].news - samples[k - 1].news;
-        news += dn;
-        mallocs += samples[k].mallocs - samples[k - 1].mallocs;
-        worstNew = std::max(worstNew, dn);
+        for (int c = 0; c < callers; ++c) news[c] += static_cast<double>(samples[k].news[c] - samples[k - 1].news[c]);
+        mallocs += static_cast<double>(samples[k].mallocs - samples[k - 1].mallocs);
     }
     const double steps = to > from ? static_cast<double>(to - from) : 1.0;
-    std::printf("%-10s %-12s iters %3d  polls %3zu  per iteration: new %6.1f (worst %llu)  malloc %8.1f\n",
-                name.c_str(), dorvqp::statusName(result.status), result.iterations, samples.size(), news / steps,
-                worstNew, mallocs / steps);
+    std::printf("%-10s %-10s iters %3d  per iteration: new by solver %5.1f library %5.1f host %6.1f other %5.1f"
+                "  malloc %7.1f\n",
+                name.c_str(), dorvqp::statusName(result.status), result.iterations, news[solverLib] / steps,
+                news[libraryLib] / steps, news[hostLib] / steps, news[otherCaller] / steps, mallocs / steps);
 }
 
 }  // namespace

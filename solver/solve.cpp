@@ -40,8 +40,9 @@ Result report(const QpData& data, const InteriorPoint& ipm, const RunOutcome& ru
     r.dualResidual = run.measures.dualResidual;
     r.gap = run.measures.gap;
     if (run.iterate.x.empty()) return r;
-    r.x = originalVariables(ipm.scaling(), run.iterate);
-    std::vector<double> w = originalMultipliers(ipm.model(), ipm.scaling(), run.iterate);
+    originalVariables(ipm.scaling(), run.iterate, r.x);
+    std::vector<double> w;
+    originalMultipliers(ipm.model(), ipm.scaling(), run.iterate, w);
     settleForcingMultipliers(data, ipm.model().forcedBounds(), w);
     splitRowMultipliers(data, w, r.y, r.z);
     if (run.status == Status::primal_infeasible) {
@@ -59,7 +60,7 @@ Result report(const QpData& data, const InteriorPoint& ipm, const RunOutcome& ru
     if (run.status == Status::dual_infeasible) {
         Iterate ray;
         ray.x = run.direction;
-        r.direction = originalVariables(ipm.scaling(), ray);
+        originalVariables(ipm.scaling(), ray, r.direction);
     }
     return r;
 }

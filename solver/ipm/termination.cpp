@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "unscaled_residuals.h"
 
 namespace dorvqp {
 
@@ -43,9 +42,9 @@ double Termination::distance(const Measures& m) const {
 Measures Termination::confirmed(Measures m, const Iterate& it) const {
     const double near = settings_.confirmationRange * settings_.tolerance;
     if (m.primalResidual > near || m.dualResidual > near) return m;
-    const UnscaledResiduals u = unscaledResiduals(original_, model_, scaling_, it);
-    m.primalResidual = u.primal;
-    m.dualResidual = u.dual;
+    unscaledResiduals(original_, model_, scaling_, it, unscaled_);
+    m.primalResidual = unscaled_.primal;
+    m.dualResidual = unscaled_.dual;
     return m;
 }
 

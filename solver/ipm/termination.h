@@ -14,6 +14,7 @@
 #include "qp_model.h"
 #include "run_control.h"
 #include "scaling.h"
+#include "unscaled_residuals.h"
 
 namespace dorvqp {
 
@@ -56,6 +57,7 @@ private:
     double bestMerit_ = 0.0, progressMerit_ = 0.0, progressInfeasibility_ = 0.0;
     int sinceImprovement_ = 0;
     Residuals certificateWork_;
+    mutable UnscaledResiduals unscaled_;  // the confirmation's workspace
 };
 
 }  // namespace dorvqp

@@ -6,16 +6,15 @@
 #include "symmetric_product.h"
 
 namespace dorvqp {
-std::vector<double> originalVariables(const Scaling& scaling, const Iterate& it) {
-    std::vector<double> x(it.x.size());
+void originalVariables(const Scaling& scaling, const Iterate& it, std::vector<double>& x) {
+    x.resize(it.x.size());
     for (std::size_t j = 0; j < x.size(); ++j) x[j] = it.x[j] * scaling.D[j];
-    return x;
 }
 
-std::vector<double> originalMultipliers(const QpModel& model, const Scaling& scaling, const Iterate& it) {
+void originalMultipliers(const QpModel& model, const Scaling& scaling, const Iterate& it, std::vector<double>& w) {
     const auto& rows = model.rows();
     const auto& sign = model.gSign();
-    std::vector<double> w(rows.size(), 0.0);
+    w.assign(rows.size(), 0.0);
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const RowInfo& info = rows[i];
         long double v = 0.0L;
@@ -23,15 +22,16 @@ std::vector<double> originalMultipliers(const QpModel& model, const Scaling& sca
         for (int t = 0; t < info.gCount; ++t) v += sign[info.gFirst + t] * static_cast<long double>(it.z[info.gFirst + t]);
         w[i] = static_cast<double>(v * scaling.E[i] / scaling.c);
     }
-    return w;
 }
 
-UnscaledResiduals unscaledResiduals(const QpData& p, const QpModel& model, const Scaling& scaling,
-                                    const Iterate& it) {
-    const std::vector<double> x = originalVariables(scaling, it);
-    const std::vector<double> w = originalMultipliers(model, scaling, it);
-    std::vector<long double> dual(p.n), ax(p.m, 0.0L);
-    for (std::int64_t j = 0; j < p.n; ++j) dual[j] = p.q[j];
+void unscaledResiduals(const QpData& p, const QpModel& model, const Scaling& scaling, const Iterate& it,
+                       UnscaledResiduals& r) {
+    originalVariables(scaling, it, r.x);
+    originalMultipliers(model, scaling, it, r.w);
+    auto &x = r.x, &w = r.w;
+    auto &dual = r.sum, &ax = r.ax;
+    dual.assign(p.q.begin(), p.q.end());
+    ax.assign(p.m, 0.0L);
     addSymmetricLowerProduct<long double>(p.n, p.P.colStart.data(), p.P.row.data(),
                                           [&](std::int64_t k) { return static_cast<long double>(p.P.value[k]); },
                                           x.data(), dual.data());
@@ -41,13 +41,19 @@ UnscaledResiduals unscaledResiduals(const QpData& p, const QpModel& model, const
         dual[j] += v * w[i];
         ax[i] += v * x[j];
     }
-    UnscaledResiduals r;
     r.dualResidual.assign(dual.begin(), dual.end());
+    r.primal = r.dual = 0.0;
     for (double v : r.dualResidual) r.dual = std::max(r.dual, std::fabs(v));
     for (std::int64_t i = 0; i < p.m; ++i) {
         if (isFiniteBound(p.l[i])) r.primal = std::max(r.primal, static_cast<double>(p.l[i] - ax[i]));
         if (isFiniteBound(p.u[i])) r.primal = std::max(r.primal, static_cast<double>(ax[i] - p.u[i]));
     }
+}
+
+UnscaledResiduals unscaledResiduals(const QpData& p, const QpModel& model, const Scaling& scaling,
+                                    const Iterate& it) {
+    UnscaledResiduals r;
+    unscaledResiduals(p, model, scaling, it, r);
     return r;
 }
 

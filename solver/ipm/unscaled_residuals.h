@@ -18,14 +18,19 @@ struct UnscaledResiduals {
     double primal = 0.0;  // largest violation of l <= A x <= u
     double dual = 0.0;    // largest entry of P x + q + A'w
     std::vector<double> dualResidual;  // P x + q + A'w itself
+    // Workspace, reused by the next measure into the same object.
+    std::vector<double> x, w;
+    std::vector<long double> sum, ax;
 };
 
-// At the original variables D x and multipliers of A's rows E w / c (w the
-// equality or signed inequality multipliers of each row).
-// The original variables D x and multipliers E w / c of an iterate.
-std::vector<double> originalVariables(const Scaling& scaling, const Iterate& it);
-std::vector<double> originalMultipliers(const QpModel& model, const Scaling& scaling, const Iterate& it);
+// The original variables D x and multipliers of A's rows E w / c (w the
+// equality or signed inequality multipliers of each row) of an iterate.
+void originalVariables(const Scaling& scaling, const Iterate& it, std::vector<double>& x);
+void originalMultipliers(const QpModel& model, const Scaling& scaling, const Iterate& it, std::vector<double>& w);
 
+// At those: into r, reusing its storage.
+void unscaledResiduals(const QpData& original, const QpModel& model, const Scaling& scaling, const Iterate& it,
+                       UnscaledResiduals& r);
 UnscaledResiduals unscaledResiduals(const QpData& original, const QpModel& model, const Scaling& scaling,
                                     const Iterate& it);
 
