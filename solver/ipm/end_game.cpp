@@ -17,7 +17,11 @@ void EndGame::tryToFinish(Iterate& it, Measures& m) {
     Iterate candidate;
     auto accept = [&](const char* what) {
         const Measures cm = termination_.measure(candidate);
-        if (!termination_.converged(cm)) return false;
+        if (!termination_.converged(cm)) {
+            control_.log(2, "  %s: not converged (pres %.3e dres %.3e gap %.3e)", what, cm.primalResidual,
+                         cm.dualResidual, cm.gap);
+            return false;
+        }
         it = candidate;
         m = cm;
         control_.log(1, "%s", what);
@@ -33,7 +37,10 @@ void EndGame::tryToFinish(Iterate& it, Measures& m) {
     // steps that factor, the limits are asked again.
     if (settings_.polish && polishAttempts_ < settings_.maxPolishAttempts && !control_.mustStop()) {
         ++polishAttempts_;
-        if (polish(model_, newton_.kkt(), scaling_, settings_, it, candidate) && accept("polished")) return;
+        if (!polish(model_, newton_.kkt(), scaling_, settings_, it, candidate))
+            control_.log(2, "  polish: the active set did not settle");
+        else if (accept("polished"))
+            return;
     }
     settleBoundMultipliers(model_, it, candidate);
     if (accept("bound multipliers settled")) return;
