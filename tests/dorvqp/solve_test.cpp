@@ -71,6 +71,12 @@ std::vector<Case> cases() {
          makeProblem(2, {{0, 0, 1}, {1, 1, 1}}, {{0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {2, 0, 1}, {3, 1, 1}}, {-1, -1},
                      {-inf, 1.5, 0, 0}, {0.5, 1.5, 1, 1}),
          Status::optimal, -0.875},
+        // A forcing row the cost pushes against: min -x1 - x2 s.t.
+        // x1 + x2 <= 0, x >= 0. Only the row's multiplier (1) has the sign
+        // its side allows; the bounds', held as equalities, would take it.
+        {"forcing row against the cost",
+         makeProblem(2, {}, {{0, 0, 1}, {0, 1, 1}, {1, 0, 1}, {2, 1, 1}}, {-1, -1}, {-inf, 0, 0}, {0, inf, inf}),
+         Status::optimal, 0.0},
         // x1 >= 1 and x1 <= 0 as two rows.
         {"contradicting bounds", makeProblem(1, {{0, 0, 1}}, {{0, 0, 1}, {1, 0, 1}}, {0}, {1, -inf}, {inf, 0}),
          Status::primal_infeasible, 0.0},
@@ -96,10 +102,22 @@ TEST_P(SolveStatus, EndsWithItsStatus) {
     const Case c = cases()[GetParam()];
     const dorvqp::Result result = dorvqp::solve(c.problem, dorvqp::Settings{});
     EXPECT_STREQ(dorvqp::statusName(result.status), dorvqp::statusName(c.status)) << c.name;
+    // Each status is checked on what backs it, on the problem's own data.
     if (c.status == Status::optimal) {
         EXPECT_NEAR(result.objective, c.objective, 1e-8) << c.name;
         EXPECT_LE(result.primalResidual, 1e-9) << c.name;
         EXPECT_LE(result.dualResidual, 1e-9) << c.name;
+        const dorvqp::SolutionMeasures m = dorvqp::measureSolution(c.problem, result.x, result.y, result.z);
+        EXPECT_LE(m.primalResidual, 1e-9) << c.name;
+        EXPECT_LE(m.dualResidual, 1e-9) << c.name;
+        EXPECT_LE(m.signViolation, 1e-9) << c.name;
+    }
+    if (result.status == Status::primal_infeasible) {
+        EXPECT_TRUE(dorvqp::checkPrimalInfeasibility(c.problem, result.certificateY, result.certificateZ).proves(1e-9))
+            << c.name;
+    }
+    if (result.status == Status::dual_infeasible) {
+        EXPECT_TRUE(dorvqp::checkDualInfeasibility(c.problem, result.direction).proves(1e-9)) << c.name;
     }
 }
 
