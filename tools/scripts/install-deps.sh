@@ -6,6 +6,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev libeigen3-dev
   libopenblas-dev libmumps-seq-dev libmetis-dev libscotch-dev
+  libmumps-dev libopenmpi-dev openmpi-bin   # the DORV_MPI build
 )
 if [ "${DORV_WITH_EXTRAS:-0}" = 1 ]; then
   # Fuzzing, coverage, the comparison solver and plotting.
