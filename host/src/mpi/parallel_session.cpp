@@ -58,7 +58,9 @@ void fail(const char* what, int mpiError) {
     std::fprintf(stderr, "dorvhost: rank %d: %s failed%s%s; ending every process of the run\n",
                  session().rank, what, length > 0 ? ": " : "", text);
     std::fflush(stderr);
-    MPI_Abort(MPI_COMM_WORLD, EXIT_FAILURE);
+    int finalized = 0;
+    MPI_Finalized(&finalized);
+    if (!finalized) MPI_Abort(MPI_COMM_WORLD, EXIT_FAILURE);
     std::_Exit(EXIT_FAILURE);
 }
 
@@ -68,7 +70,9 @@ namespace dorvhost {
 
 ParallelSession::ParallelSession(int& argc, char**& argv) {
     mpi::Session& s = mpi::session();
-    MPI_Init(&argc, &argv);
+    int initialized = 0;
+    MPI_Initialized(&initialized);
+    if (!initialized) MPI_Init(&argc, &argv);
     MPI_Comm_rank(MPI_COMM_WORLD, &s.rank);
     MPI_Comm_size(MPI_COMM_WORLD, &s.processes);
     // Failures of the job broadcasts come back as codes, for a clear message.
