@@ -3,6 +3,7 @@
 // instance and run the same job. Matrix, right-hand sides and solutions stay
 // centralised on rank 0 (MUMPS's defaults), so a mirror needs only the job and
 // the controls.
+#include <algorithm>
 #include <chrono>
 #include <map>
 #include <memory>
@@ -18,7 +19,8 @@ constexpr MUMPS_INT kJobAnalyse = 1;
 // MUMPS chooses between parallel analysis (with PT-Scotch or ParMETIS, where
 // it was built with one) and the sequential one on rank 0 with the ordering
 // asked for; INFOG(32) says which it did. Debian's build has neither library,
-// and asking for the parallel analysis outright (2) ends the process.
+// and asking for the parallel analysis outright (2) ends the process: MUMPS
+// 5.5 writes its warning to the unit ICNTL(1) = -1 that keeps it silent.
 constexpr MUMPS_INT kAutomaticAnalysis = 0;
 constexpr MUMPS_INT kAutomaticParallelOrdering = 0;
 // Waiting ranks look for rank 0's next job this often instead of spinning in
