@@ -23,6 +23,10 @@ constexpr MUMPS_INT kJobAnalyse = 1;
 // 5.5 writes its warning to the unit ICNTL(1) = -1 that keeps it silent.
 constexpr MUMPS_INT kAutomaticAnalysis = 0;
 constexpr MUMPS_INT kAutomaticParallelOrdering = 0;
+// The root front is factorised without ScaLAPACK: ScaLAPACK's LU of it counts
+// no negative pivots, and the inertia (INFOG(12)) would leave them out
+// (CVXQP3_L's KKT matrix on 2 processes: 17408 negative eigenvalues of 17500).
+constexpr MUMPS_INT kRootWithoutScalapack = 1;
 // Waiting ranks look for rank 0's next job this often instead of spinning in
 // MPI (rank 0 may spend long between jobs, and the run's cores are shared).
 constexpr auto kPollInterval = std::chrono::microseconds(100);
@@ -93,6 +97,7 @@ void runMumps(DMUMPS_STRUC_C& id) {
         fail("running MUMPS after the parallel session ended", MPI_SUCCESS);
     }
     if (s.serving) {
+        id.icntl[13 - 1] = kRootWithoutScalapack;
         if (id.job == kJobAnalyse) {
             id.icntl[28 - 1] = kAutomaticAnalysis;
             id.icntl[29 - 1] = kAutomaticParallelOrdering;
