@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "dorvhost/parallel_session.h"
 #include "dorvqp/dorvqp.h"
 #include "options.h"
 #include "profile.h"
@@ -58,6 +59,7 @@ int solveOne(const dorvqpcli::Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    dorvhost::ParallelSession session(argc, argv);
     useOneBlasThread();
     dorvqpcli::Options options;
     if (!dorvqpcli::parseOptions(argc, argv, options)) return 2;

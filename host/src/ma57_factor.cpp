@@ -175,6 +175,11 @@ FactorReport factorReport(const MA57_RealLDLFactor& factor) {
     r.comparisonSeconds = s.comparisonSeconds;
     r.factorAttempts = s.lastAttempts;
     r.workspacePercent = s.analysis.mumps ? s.analysis.workspacePercent : 0;
+    if (s.analysis.mumps) {
+        r.factorMemoryMaxMB = s.analysis.mumps->infog(21);
+        r.factorMemoryTotalMB = s.analysis.mumps->infog(22);
+        r.analysisKind = s.analysis.mumps->infog(32);
+    }
     return r;
 }
 

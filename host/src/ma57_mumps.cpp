@@ -1,9 +1,10 @@
-// One sequential MUMPS instance in symmetric general mode, silent.
+// One MUMPS instance in symmetric general mode, silent, on the processes of
+// the run (mumps_call.h).
 #include "ma57_internal.h"
+#include "mumps_call.h"
 
 namespace ma57 {
 namespace {
-constexpr MUMPS_INT kSequentialCommunicator = -987654;
 constexpr MUMPS_INT kSymmetricGeneral = 2;
 constexpr int kJobInit = -1;
 constexpr int kJobEnd = -2;
@@ -16,7 +17,7 @@ constexpr double kNullPivotThreshold = 1.0e-10;
 }  // namespace
 
 MumpsInstance::MumpsInstance() : id_() {
-    id_.comm_fortran = kSequentialCommunicator;
+    id_.comm_fortran = mumpsCommunicator();
     id_.par = 1;
     id_.sym = kSymmetricGeneral;
     run(kJobInit);
@@ -30,12 +31,12 @@ MumpsInstance::MumpsInstance() : id_() {
 
 MumpsInstance::~MumpsInstance() {
     id_.job = kJobEnd;
-    dmumps_c(&id_);
+    runMumps(id_);
 }
 
 int MumpsInstance::run(int job) {
     id_.job = job;
-    dmumps_c(&id_);
+    runMumps(id_);
     return infog(1);
 }
 

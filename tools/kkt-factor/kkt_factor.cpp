@@ -1,4 +1,4 @@
-// kkt-factor FILE.mtx [--reps N]
+// kkt-factor FILE.mtx [--reps N] [--stats]
 //
 // Reads a symmetric Matrix Market matrix (lower triangle stored), drives
 // EqnSolverSparseLDL through init, symfactor, factor and the solve of
@@ -9,7 +9,12 @@
 // symmetric A. Times are the best of N runs of the whole sequence (N = 1 by
 // default): analyse_s is symfactor plus the analysis and ordering choice that
 // the factor object defers to the first factorisation; factor_s is one
-// numeric factorisation with that analysis; solve_s one solve.
+// numeric factorisation with that analysis; solve_s one solve. --stats adds
+// to the line
+//   procs=.. ordering=.. analysis=seq|par mem_max_mb=.. mem_total_mb=..
+// the processes factorising (mpirun -np), the ordering kept, whether MUMPS
+// analysed in parallel, and the factorisation's memory on the process that
+// used most and on all together.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +26,7 @@
 
 #include "dorvhost/factorreport.h"
 #include "dorvhost/host.h"
+#include "dorvhost/parallel_session.h"
 #include "dorvutil/eqnsolvers.h"
 #include "hxexception.h"
 #include "kkt_matrix.h"
@@ -34,13 +40,14 @@ double since(Clock::time_point start) {
 }
 
 int usage() {
-    std::fprintf(stderr, "usage: kkt-factor FILE.mtx [--reps N]\n");
+    std::fprintf(stderr, "usage: kkt-factor FILE.mtx [--reps N] [--stats]\n");
     return 2;
 }
 
 struct Result {
     std::int64_t rank = 0, neg = 0, nnzL = 0;
     double flops = 0, analyse = 0, factor = 0, solve = 0, berr = 0;
+    dorvhost::FactorReport report;
 };
 
 // One run of the whole sequence; false when the factorisation gave up.
@@ -69,20 +76,25 @@ bool runOnce(kkt::LowerCcs& a, const std::vector<double>& b, Result& r) {
     solver.numNegEigenValues(r.neg);
     solver.getNnzL(r.nnzL);
     solver.getFlops(r.flops);
+    r.report = dorvhost::factorReport(*solver.getFactor());
     return true;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    dorvhost::ParallelSession session(argc, argv);
     const char* path = nullptr;
     long reps = 1;
+    bool stats = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--reps") == 0) {
             if (i + 1 >= argc) return usage();
             char* end = nullptr;
             reps = std::strtol(argv[++i], &end, 10);
             if (*end != '\0' || reps < 1) return usage();
+        } else if (std::strcmp(argv[i], "--stats") == 0) {
+            stats = true;
         } else if (!path && argv[i][0] != '-') {
             path = argv[i];
         } else {
@@ -111,17 +123,26 @@ int main(int argc, char** argv) {
             best.nnzL = r.nnzL;
             best.flops = r.flops;
             best.berr = r.berr;
+            best.report = r.report;
             best.analyse = std::min(best.analyse, r.analyse);
             best.factor = std::min(best.factor, r.factor);
             best.solve = std::min(best.solve, r.solve);
         }
         std::printf(
             "n=%lld nnz=%lld rank=%lld neg=%lld nnzL=%lld flops=%.3e analyse_s=%.6f "
-            "factor_s=%.6f solve_s=%.6f berr=%.3e\n",
+            "factor_s=%.6f solve_s=%.6f berr=%.3e",
             static_cast<long long>(a.n), static_cast<long long>(a.nnz()),
             static_cast<long long>(best.rank), static_cast<long long>(best.neg),
             static_cast<long long>(best.nnzL), best.flops, best.analyse, best.factor, best.solve,
             best.berr);
+        if (stats) {
+            const dorvhost::FactorReport& f = best.report;
+            std::printf(" procs=%d ordering=%s analysis=%s mem_max_mb=%d mem_total_mb=%d\n",
+                        session.processes(), dorvhost::orderingName(f.ordering),
+                        f.analysisKind == 2 ? "par" : "seq", f.factorMemoryMaxMB,
+                        f.factorMemoryTotalMB);
+        }
+        std::printf("\n");
     } catch (const dorvhost::HostError& e) {
         std::fprintf(stderr, "kkt-factor: %s: %s\n", path, e.text().c_str());
         return 1;

@@ -9,6 +9,7 @@ packages=(
   zlib1g-dev
   # The Python module and its tests (for /usr/bin/python3).
   python3-dev python3-pybind11 pybind11-dev python3-numpy python3-scipy python3-pytest
+  libmumps-dev libopenmpi-dev openmpi-bin   # the DORV_MPI build
 )
 if [ "${DORV_WITH_EXTRAS:-0}" = 1 ]; then
   # Fuzzing, coverage, the peer solvers (tools/peers) and plotting.

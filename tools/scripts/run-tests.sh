@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds and runs the whole test suite: the normal
-# build, the address + undefined-behaviour + leak sanitizer build, then a short
-# libFuzzer run of every fuzz target (tools/scripts/fuzz.sh). Any failing test
-# and any sanitizer report fails the script. The Python module's tests run in
-# the normal build (the sanitizer build leaves the module out).
-# Usage: tools/scripts/run-tests.sh [--normal-only|--sanitize-only|--fuzz-only]
+# build, the address + undefined-behaviour + leak sanitizer build, a short
+# libFuzzer run of every fuzz target (tools/scripts/fuzz.sh), then the factor
+# object on MPI MUMPS (build/mpi, its tests under mpirun only). Any failing
+# test and any sanitizer report fails the script. The Python module's tests run
+# in the normal build (the sanitizer build leaves the module out).
+# Usage: tools/scripts/run-tests.sh [--normal-only|--sanitize-only|--fuzz-only|--mpi-only]
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 # The extras too: the fuzz stage needs clang, the peer tests Ipopt.
@@ -35,4 +36,14 @@ fi
 if [ "$mode" = all ] || [ "$mode" = --fuzz-only ]; then
   echo "== fuzz targets"
   tools/scripts/fuzz.sh "${DORV_FUZZ_SECONDS:-30}"
+fi
+if [ "$mode" = all ] || [ "$mode" = --mpi-only ]; then
+  echo "== MPI build (mpirun -np 2 and 4)"
+  # dorvqp under mpirun is compared with the normal build's when it is there.
+  reference=$PWD/build/release/apps/dorvqp/dorvqp
+  [ -x "$reference" ] || reference=
+  cmake -S . -B build/mpi -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDORV_BUILD_BENCH=OFF \
+    -DDORV_MPI=ON -DDORV_SEQUENTIAL_DORVQP="$reference" >/dev/null
+  cmake --build build/mpi -j "$jobs" --target test_solvers_mpi kkt-factor dorvqp_cli
+  ctest --test-dir build/mpi -L mpi --output-on-failure --timeout 600
 fi

@@ -15,6 +15,11 @@ struct FactorReport {
     double comparisonSeconds = 0.0;
     int factorAttempts = 0;         // of the last numeric factorisation
     int workspacePercent = 0;       // ICNTL(14) in use now
+    // Of the last numeric factorisation, in MB: the most any one process
+    // used (INFOG(21)) and all processes together (INFOG(22)).
+    int factorMemoryMaxMB = 0;
+    int factorMemoryTotalMB = 0;
+    int analysisKind = 0;           // INFOG(32): 1 sequential, 2 parallel; 0 none
 };
 
 FactorReport factorReport(const MA57_RealLDLFactor& factor);
