@@ -81,6 +81,17 @@ void confirmCertificate(const Problem& problem, const Settings& settings, const 
     }
 }
 
+// A primal residual that is not rounding on the problem's scale: a millionth
+// of its largest finite side (or of 1).
+bool farFromFeasible(const QpData& data, double primalResidual) {
+    double scale = 1.0;
+    for (std::int64_t i = 0; i < data.m; ++i) {
+        if (isFiniteBound(data.l[i])) scale = std::max(scale, std::fabs(data.l[i]));
+        if (isFiniteBound(data.u[i])) scale = std::max(scale, std::fabs(data.u[i]));
+    }
+    return primalResidual > 1e-6 * scale;
+}
+
 // The elastic problem's multipliers when they prove the problem infeasible
 // with a margin (an optimum of the elastic problem at the tolerance's level
 // is a feasible problem's rounding, not a proof).
@@ -119,7 +130,7 @@ Result solveProblem(const Problem& problem, const Settings& settings, bool mayTr
         }
         // A run that ends far from feasible: the elastic problem tells
         // whether there is a feasible point at all.
-        if (mayTryElastic && first.measures.primalResidual > settings.certificateResidual * settings.tolerance) {
+        if (mayTryElastic && farFromFeasible(data, first.measures.primalResidual)) {
             control.log(1, "far from feasible: the elastic feasibility problem");
             Result r = report(data, ipm, first, control.elapsed());
             if (elasticCertificate(problem, settings, control, r)) {
@@ -128,6 +139,7 @@ Result solveProblem(const Problem& problem, const Settings& settings, bool mayTr
             }
             if (control.mustStop()) {
                 r.status = *control.stopRequest();
+                r.seconds = control.elapsed();
                 return r;
             }
         }
