@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev libeigen3-dev
-  libopenblas-dev libmumps-seq-dev libmetis-dev libscotch-dev
+  libopenblas-dev libmumps-seq-dev libmetis-dev libscotch-dev libsuitesparse-dev
 )
 if [ "${DORV_WITH_EXTRAS:-0}" = 1 ]; then
   # Fuzzing, coverage, the comparison solver and plotting.
