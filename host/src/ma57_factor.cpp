@@ -198,7 +198,8 @@ std::vector<int> metisPositions(const std::int64_t* ir, const std::int64_t* jc, 
     ma57::Graph graph;
     if (!ma57::symmetricGraph(ma57::lowerTriangle(ir, jc, n, nnz), graph)) return {};
     return ma57::givenOrdering(graph, ma57::GivenBy::Metis,
-                               std::vector<char>(static_cast<std::size_t>(graph.n), 0));
+                               std::vector<char>(static_cast<std::size_t>(graph.n), 0))
+        .position;
 }
 
 const char* orderingName(int code) {

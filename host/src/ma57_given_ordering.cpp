@@ -1,8 +1,12 @@
 // Orderings computed here and handed to MUMPS as given ones: METIS's nested
 // dissection and SuiteSparse's approximate minimum degree, each optionally
-// on the graph without some vertices (the quasi-dense ones), placed last.
+// on the graph without some vertices (the quasi-dense ones), placed last,
+// and the vertices that only they neighbour placed first, in groups.
 #include <metis.h>
 #include <suitesparse/amd.h>
+
+#include <algorithm>
+#include <utility>
 
 #include "ma57_internal.h"
 
@@ -54,16 +58,51 @@ bool eliminationOrder(Graph& graph, GivenBy by, std::vector<MUMPS_INT>& order) {
 
 }  // namespace
 
-std::vector<MUMPS_INT> givenOrdering(const Graph& graph, GivenBy by, const std::vector<char>& last) {
+GivenOrder givenOrdering(const Graph& graph, GivenBy by, const std::vector<char>& last) {
+    // Vertices with neighbours only among the last ones, keyed by those
+    // neighbours (sorted lists, as the graph keeps them).
+    std::vector<MUMPS_INT> aside;
+    std::vector<char> leftOut(last);
+    for (MUMPS_INT i = 0; i < graph.n; ++i) {
+        if (last[i] || graph.degree(i) == 0) continue;
+        bool onlyLast = true;
+        for (MUMPS_INT p = graph.start[i]; p < graph.start[i + 1] && onlyLast; ++p)
+            onlyLast = last[graph.adjacent[p]] != 0;
+        if (!onlyLast) continue;
+        aside.push_back(i);
+        leftOut[i] = 1;
+    }
+    auto neighbours = [&graph](MUMPS_INT i) {
+        return std::make_pair(graph.adjacent.begin() + graph.start[i],
+                              graph.adjacent.begin() + graph.start[i + 1]);
+    };
+    auto sameNeighbours = [&](MUMPS_INT i, MUMPS_INT j) {
+        auto [a, aEnd] = neighbours(i);
+        auto [b, bEnd] = neighbours(j);
+        return std::equal(a, aEnd, b, bEnd);
+    };
+    std::stable_sort(aside.begin(), aside.end(), [&](MUMPS_INT i, MUMPS_INT j) {
+        auto [a, aEnd] = neighbours(i);
+        auto [b, bEnd] = neighbours(j);
+        return std::lexicographical_compare(a, aEnd, b, bEnd);
+    });
+
+    GivenOrder given;
     std::vector<MUMPS_INT> kept, order;
-    Graph sub = without(graph, last, kept);
-    if (!eliminationOrder(sub, by, order)) return {};
-    std::vector<MUMPS_INT> position(static_cast<std::size_t>(graph.n), 0);
+    Graph sub = without(graph, leftOut, kept);
+    if (!eliminationOrder(sub, by, order)) return given;
+    given.position.assign(static_cast<std::size_t>(graph.n), 0);
     MUMPS_INT next = 0;
-    for (MUMPS_INT k : order) position[kept[k]] = ++next;
+    for (std::size_t k = 0; k < aside.size(); ++k) {
+        given.position[aside[k]] = ++next;
+        if (k == 0 || !sameNeighbours(aside[k], aside[k - 1])) continue;
+        given.linkRow.push_back(std::max(aside[k], aside[k - 1]) + 1);
+        given.linkCol.push_back(std::min(aside[k], aside[k - 1]) + 1);
+    }
+    for (MUMPS_INT k : order) given.position[kept[k]] = ++next;
     for (MUMPS_INT i = 0; i < graph.n; ++i)
-        if (last[i]) position[i] = ++next;
-    return position;
+        if (last[i]) given.position[i] = ++next;
+    return given;
 }
 
 }  // namespace ma57

@@ -113,15 +113,32 @@ std::vector<char> quasiDenseVertices(const Graph& graph);
 // How a given ordering is computed: nested dissection by METIS (which this
 // MUMPS lacks), or approximate minimum degree (SuiteSparse AMD).
 enum class GivenBy { None, Metis, Amd };
-// PERM_IN of the graph ordered by `by` without the vertices marked in
-// `last`, which follow in their own order: one-based, perm[i] the position
-// of vertex i. Empty when the ordering library fails.
-std::vector<MUMPS_INT> givenOrdering(const Graph& graph, GivenBy by, const std::vector<char>& last);
+
+// A given ordering: PERM_IN (one-based, position[i] the position of vertex
+// i) and explicit zero entries to add to the pattern (one-based, row >
+// column) that chain vertices with the same structure, so that MUMPS's
+// tree amalgamates them.
+struct GivenOrder {
+    std::vector<MUMPS_INT> position;
+    std::vector<MUMPS_INT> linkRow, linkCol;
+};
+// The graph ordered by `by` without the vertices marked in `last`, which
+// follow in their own order. Vertices whose only neighbours are marked come
+// first, grouped by those neighbours and chained: without the marked ones
+// they are isolated, and each would be a node of its own, of the same front
+// (an arrow matrix of n variables and a few dense rows: n nodes, where
+// MUMPS's own minimum degree finds supervariables). position is empty when
+// the ordering library fails.
+GivenOrder givenOrdering(const Graph& graph, GivenBy by, const std::vector<char>& last);
 
 // An analysis with the instance that holds it.
 struct Analysis {
     std::unique_ptr<MumpsInstance> mumps;
-    std::vector<MUMPS_INT> permutation;   // kept alive for a given ordering
+    GivenOrder given;                     // kept alive for a given ordering
+    // With links: the triangle's coordinates and the links', and room for
+    // their values, which MUMPS reads at every job.
+    std::vector<MUMPS_INT> row, col;
+    std::vector<double> linkedValues;
     int ordering = -1;                    // INFOG(7): ordering MUMPS used
     const char* label = "none";           // the candidate's name
     double predictedCost = 0.0;           // predicted factorisation time, flop units
@@ -143,8 +160,9 @@ std::vector<Analysis> analyseCandidates(const LowerTriangle& lower, const double
 // delayed pivots the analysis cannot foresee.
 double factoredCost(const MumpsInstance& mumps);
 
-// Points an instance at the triangle and its values (MUMPS reads them again at
-// every job, so they must stay where they are meanwhile).
-void bindMatrix(MumpsInstance& mumps, const LowerTriangle& lower, const double* values);
+// Points the analysis's instance at the triangle and its values, with the
+// given ordering's links (MUMPS reads them again at every job, so they must
+// stay where they are meanwhile).
+void bindMatrix(Analysis& analysis, const LowerTriangle& lower, const double* values);
 
 }  // namespace ma57

@@ -119,13 +119,13 @@ std::vector<Analysis> analyseCandidates(const LowerTriangle& lower, const double
         MumpsInstance& mumps = *trial.mumps;
         auto start = std::chrono::steady_clock::now();   // the given ordering's own time included
         if (candidate.given != GivenBy::None) {
-            trial.permutation = givenOrdering(graph, candidate.given, last);
-            if (trial.permutation.empty()) continue;
+            trial.given = givenOrdering(graph, candidate.given, last);
+            if (trial.given.position.empty()) continue;
         }
         if (candidate.ordering == Ordering::Scotch) makeScotchReproducible();
-        bindMatrix(mumps, lower, values);
+        bindMatrix(trial, lower, values);
         mumps.icntl(7) = static_cast<int>(candidate.ordering);
-        if (candidate.given != GivenBy::None) mumps.id().perm_in = trial.permutation.data();
+        if (candidate.given != GivenBy::None) mumps.id().perm_in = trial.given.position.data();
         int status = mumps.run(kJobAnalyse);
         trial.seconds = secondsSince(start);
         if (status < 0) {
@@ -147,13 +147,30 @@ double factoredCost(const MumpsInstance& mumps) {
     return treeCost(mumps.rinfog(3), mumps.infog(6), mumps.infog(29));
 }
 
-void bindMatrix(MumpsInstance& mumps, const LowerTriangle& lower, const double* values) {
-    DMUMPS_STRUC_C& id = mumps.id();
+void bindMatrix(Analysis& analysis, const LowerTriangle& lower, const double* values) {
+    DMUMPS_STRUC_C& id = analysis.mumps->id();
     id.n = lower.n;
-    id.nnz = lower.entries();
-    id.irn = const_cast<MUMPS_INT*>(lower.row.data());
-    id.jcn = const_cast<MUMPS_INT*>(lower.col.data());
-    id.a = const_cast<double*>(values);
+    const std::vector<MUMPS_INT>& links = analysis.given.linkRow;
+    if (links.empty()) {
+        id.nnz = lower.entries();
+        id.irn = const_cast<MUMPS_INT*>(lower.row.data());
+        id.jcn = const_cast<MUMPS_INT*>(lower.col.data());
+        id.a = const_cast<double*>(values);
+        return;
+    }
+    if (analysis.row.empty()) {
+        analysis.row = lower.row;
+        analysis.row.insert(analysis.row.end(), links.begin(), links.end());
+        analysis.col = lower.col;
+        analysis.col.insert(analysis.col.end(), analysis.given.linkCol.begin(),
+                            analysis.given.linkCol.end());
+        analysis.linkedValues.assign(analysis.row.size(), 0.0);   // the links stay 0
+    }
+    std::copy(values, values + lower.entries(), analysis.linkedValues.begin());
+    id.nnz = static_cast<std::int64_t>(analysis.row.size());
+    id.irn = analysis.row.data();
+    id.jcn = analysis.col.data();
+    id.a = analysis.linkedValues.data();
 }
 
 }  // namespace ma57

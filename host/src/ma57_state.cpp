@@ -64,7 +64,7 @@ int MA57_RealLDLFactor::Impl::factorWithRetries(ma57::Analysis& with, double piv
     for (int attempt = 0; attempt < kMaxAttempts; ++attempt) {
         ma57::pollStop("before a factorisation attempt");
         ++lastAttempts;
-        ma57::bindMatrix(mumps, lower, values.data());
+        ma57::bindMatrix(with, lower, values.data());
         mumps.cntl(1) = pivotThreshold;
         mumps.icntl(14) = with.workspacePercent;
         auto start = std::chrono::steady_clock::now();
@@ -127,7 +127,7 @@ int MA57_RealLDLFactor::Impl::analyseAndFactor(double pivotThreshold) {
 
 int MA57_RealLDLFactor::Impl::solveInPlace(double* x, std::int64_t k) {
     ma57::MumpsInstance& mumps = *analysis.mumps;
-    ma57::bindMatrix(mumps, lower, values.data());
+    ma57::bindMatrix(analysis, lower, values.data());
     DMUMPS_STRUC_C& id = mumps.id();
     id.rhs = x;
     id.nrhs = static_cast<MUMPS_INT>(k);
