@@ -181,6 +181,7 @@ FactorReport factorReport(const MA57_RealLDLFactor& factor) {
     r.ordering = s.analysis.mumps ? s.analysis.ordering : -1;
     r.orderingLabel = s.analysis.mumps ? s.analysis.label : "none";
     r.orderingsCompared = s.orderingsCompared;
+    r.treeNodes = s.analysis.mumps ? s.analysis.mumps->infog(6) : 0;
     r.analysisSeconds = s.analysis.seconds;
     r.analysesSeconds = s.analysesSeconds;
     r.comparisonSeconds = s.comparisonSeconds;

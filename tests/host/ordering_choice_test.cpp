@@ -75,4 +75,41 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"smallFullRow", 30, 29, false, 4, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Variables whose only neighbours are dense rows (constraints over most of
+// them, a diagonal P): set aside with the rows, each would be a tree node of
+// its own (a given ordering: 4312 nodes here); grouped by their rows, MUMPS
+// amalgamates them as its own minimum degree does (about 1000).
+TEST(OrderingChoiceDenseRows, VariablesOnlyDenseRowsNeighbourShareFronts) {
+    const std::int64_t variables = 5000, rows = 18, n = variables + rows;
+    LowerPattern a;
+    a.n = n;
+    for (std::int64_t j = 0; j < n; ++j) {
+        a.ir.push_back(j);
+        a.pr.push_back(j < variables ? 4.0 : -1.0);
+        for (std::int64_t r = 0; j < variables && r < rows; ++r) {
+            if ((j * (r + 7) + r) % 5 >= 3) continue;   // 3 in 5 variables per row
+            a.ir.push_back(variables + r);
+            a.pr.push_back(1.0);
+        }
+        a.jc.push_back(a.nnz());
+    }
+    MA57_RealLDLFactor f;
+    f.symbolicFactorization(a.ir.data(), a.jc.data(), a.n, a.nnz(), nullptr);
+    f.numericFactorization(a.pr.data());
+    const dorvhost::FactorReport r = dorvhost::factorReport(f);
+    EXPECT_EQ(kDenseRowOrderings.count(r.orderingLabel), 1u) << r.orderingLabel;
+    EXPECT_LT(r.treeNodes, variables / 2) << r.orderingLabel;
+    EXPECT_EQ(f.INFO(25), n);
+    EXPECT_EQ(f.INFO(24), rows);
+    std::vector<double> x0(static_cast<std::size_t>(n)), b(x0.size(), 0.0), x(x0.size());
+    for (std::int64_t i = 0; i < n; ++i) x0[i] = 1.0 + 1e-4 * static_cast<double>(i);
+    for (std::int64_t j = 0; j < n; ++j)
+        for (std::int64_t p = a.jc[j]; p < a.jc[j + 1]; ++p) {
+            b[a.ir[p]] += a.pr[p] * x0[j];
+            if (a.ir[p] != j) b[j] += a.pr[p] * x0[a.ir[p]];
+        }
+    f.solve(b.data(), 1, x.data());
+    for (std::int64_t i = 0; i < n; ++i) EXPECT_NEAR(x[i], x0[i], 1e-11);
+}
+
 }  // namespace

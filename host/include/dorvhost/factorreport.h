@@ -16,6 +16,7 @@ struct FactorReport {
     // and ordered last); "none".
     const char* orderingLabel = "none";
     int orderingsCompared = 0;      // orderings analysed to choose it
+    int treeNodes = 0;              // INFOG(6): nodes of its assembly tree
     double analysisSeconds = 0.0;   // the kept analysis alone
     double analysesSeconds = 0.0;   // all the analyses, the kept one included
     // Everything the first factorisation spent choosing: every analysis (the
