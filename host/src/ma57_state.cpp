@@ -7,7 +7,7 @@
 #include "factorfaults_internal.h"
 
 namespace {
-constexpr int kMaxAttempts = 8;
+constexpr int kMaxAttempts = 8;   // attempts of one factorisation, retries included
 // The first factorisation also factorises with the orderings predicted next
 // cheapest: the predictions miss the delayed pivots of saddle-point matrices
 // (up to 4x the predicted flops), which the factorisations' own statistics
