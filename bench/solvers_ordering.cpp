@@ -123,10 +123,11 @@ void measure(const std::string& name, int reps) {
     for (const Timing& t : timing)
         if (t.ok) cheapest = std::min(cheapest, t.analysis);
     std::printf("\n%s: n=%lld nnz=%lld; chosen %s after %d analyses; choice %.3f s = %.2fx the "
-                "cheapest direct analysis\n",
+                "cheapest direct analysis (its analyses %.3f s = %.2fx)\n",
                 name.c_str(), static_cast<long long>(a.n), static_cast<long long>(a.nnz()),
-                dorvhost::orderingName(chosen.report.ordering), chosen.report.orderingsCompared,
-                chosen.choice, chosen.choice / cheapest);
+                chosen.report.orderingLabel, chosen.report.orderingsCompared, chosen.choice,
+                chosen.choice / cheapest, chosen.report.analysesSeconds,
+                chosen.report.analysesSeconds / cheapest);
     std::printf("  %-8s %10s %10s %10s | %15s %15s\n", "ordering", "analyse_s", "factor_s",
                 "flops", "choice/analyse", "factor/factor");
     std::printf("  %-8s %10.3f %10.3f %10.3e |\n", "chosen", chosen.choice, chosen.timing.factor,
