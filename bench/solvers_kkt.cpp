@@ -13,8 +13,6 @@
 // Usage: bench_solvers_kkt [--reps N] [NAME ...]   (NAME as in kkt/NAME.mtx)
 // On a loaded machine run it with OPENBLAS_NUM_THREADS=1: BLAS threads that
 // wait for cores make every factorisation many times slower and noisy.
-#include <dmumps_c.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -28,6 +26,7 @@
 #include <vector>
 
 #include "dorvhost/factorreport.h"
+#include "direct_mumps.h"
 #include "dorvutil/eqnsolvers.h"
 #include "kkt_matrix.h"
 
@@ -46,74 +45,6 @@ struct Timing {
     bool ok = false;
 };
 
-// Direct MUMPS: sequential, symmetric general, silent, threshold 0.01,
-// null-pivot detection; workspace doubled until the factorisation fits.
-class DirectMumps {
-public:
-    DirectMumps(const kkt::LowerCcs& a, int icntl7) : a_(a) {
-        for (std::int64_t j = 0; j < a.n; ++j)
-            for (std::int64_t p = a.jc[j]; p < a.jc[j + 1]; ++p) {
-                irn_.push_back(static_cast<MUMPS_INT>(a.ir[p] + 1));
-                jcn_.push_back(static_cast<MUMPS_INT>(j + 1));
-            }
-        values_ = a.pr;
-        id_.comm_fortran = -987654;
-        id_.par = 1;
-        id_.sym = 2;
-        run(-1);
-        id_.icntl[0] = id_.icntl[1] = id_.icntl[2] = -1;
-        id_.icntl[3] = 0;
-        id_.icntl[6] = icntl7;
-        id_.icntl[23] = 1;
-        id_.cntl[0] = 0.01;
-        id_.n = static_cast<MUMPS_INT>(a.n);
-        id_.nnz = a.nnz();
-        id_.irn = irn_.data();
-        id_.jcn = jcn_.data();
-        id_.a = values_.data();
-    }
-    ~DirectMumps() { run(-2); }
-
-    bool analyse(double& seconds) {
-        auto start = Clock::now();
-        int status = run(1);
-        seconds = since(start);
-        return status >= 0;
-    }
-    bool factor(double& seconds) {
-        for (int attempt = 0; attempt < 8; ++attempt) {
-            auto start = Clock::now();
-            int status = run(2);
-            seconds = since(start);
-            if (status >= 0) return true;
-            if (status != -8 && status != -9 && status != -14 && status != -19) return false;
-            id_.icntl[13] *= 2;
-        }
-        return false;
-    }
-    bool solve(std::vector<double>& x, double& seconds) {
-        id_.rhs = x.data();
-        id_.nrhs = 1;
-        id_.lrhs = id_.n;
-        auto start = Clock::now();
-        int status = run(3);
-        seconds = since(start);
-        return status >= 0;
-    }
-    int orderingUsed() const { return id_.infog[6]; }
-
-private:
-    int run(int job) {
-        id_.job = job;
-        dmumps_c(&id_);
-        return id_.infog[0];
-    }
-    const kkt::LowerCcs& a_;
-    std::vector<MUMPS_INT> irn_, jcn_;
-    std::vector<double> values_;
-    DMUMPS_STRUC_C id_{};
-};
-
 const int kOrderings[] = {0, 2, 3, 4, 6, 7};   // AMD, AMF, Scotch, PORD, QAMD, automatic
 const char* kOrderingNames[] = {"amd", "amf", "scotch", "pord", "qamd", "auto"};
 
@@ -129,9 +60,9 @@ struct Measured {
 
 Measured measure(kkt::LowerCcs& a, const std::vector<double>& b, int reps) {
     Measured m;
-    std::vector<std::unique_ptr<DirectMumps>> direct;
+    std::vector<std::unique_ptr<dorvbench::DirectMumps>> direct;
     for (std::size_t k = 0; k < std::size(kOrderings); ++k) {
-        direct.push_back(std::make_unique<DirectMumps>(a, kOrderings[k]));
+        direct.push_back(std::make_unique<dorvbench::DirectMumps>(a, kOrderings[k]));
         m.direct[k].ok = direct[k]->analyse(m.direct[k].analysis);
         m.direct[k].ordering = direct[k]->orderingUsed();
     }
@@ -208,7 +139,7 @@ int main(int argc, char** argv) {
     }
     if (names.empty()) names = allNames(dir);
 
-    std::printf("%-14s %7s %-7s %-7s %9s %9s %9s | %8s %8s %8s %8s\n", "matrix", "n", "chosen",
+    std::printf("%-14s %7s %-16s %-7s %9s %9s %9s | %8s %8s %8s %8s\n", "matrix", "n", "chosen",
                 "bestDir", "factor_s", "bestDir_s", "berr", "analysis", "compare", "factor",
                 "solve");
     double sumLogA = 0, sumLogF = 0, sumLogS = 0, totalOurs = 0, totalBest = 0, totalCompare = 0,
@@ -232,16 +163,16 @@ int main(int argc, char** argv) {
             if (!direct[best].ok || direct[k].factor < direct[best].factor) best = k;
             if (kOrderings[k] == ours.ordering && same == std::size(kOrderings)) same = k;
         }
-        // A METIS ordering has no direct counterpart (MUMPS here has no METIS
+        // A given ordering has no direct counterpart (MUMPS here has no METIS
         // inside): its analysis is compared with the fastest direct one's.
         const Timing& sameDirect = direct[same < std::size(kOrderings) ? same : best];
         double rA = ours.analysis / sameDirect.analysis;
         double rC = (m.report.comparisonSeconds - m.report.analysisSeconds) / sameDirect.analysis;
         double rF = ours.factor / direct[best].factor;
         double rS = ours.solve / sameDirect.solve;
-        std::printf("%-14s %7lld %-7s %-7s %9.4f %9.4f %9.2e | %8.2f %8.2f %8.2f %8.2f\n",
+        std::printf("%-14s %7lld %-16s %-7s %9.4f %9.4f %9.2e | %8.2f %8.2f %8.2f %8.2f\n",
                     name.c_str(), static_cast<long long>(a.n),
-                    dorvhost::orderingName(ours.ordering), kOrderingNames[best], ours.factor,
+                    m.report.orderingLabel, kOrderingNames[best], ours.factor,
                     direct[best].factor, m.berr, rA, rC, rF, rS);
         std::fflush(stdout);
         sumLogA += std::log(rA);

@@ -120,6 +120,9 @@ Result solveProblem(const Problem& problem, const Settings& settings, bool mayTr
     // Arrays the library leaves to the host's clean-up are released when the
     // call returns.
     dorvhost::HostScope call;
+    // The factor object asks the limits before each analysis and
+    // factorisation, so that one of them is the most the limit is overshot by.
+    const dorvhost::FactorStop stop([&] { return control.mustStop(); });
     try {
         InteriorPoint ipm(data, settings, control);
         RunOutcome first = ipm.run(firstRun(settings));

@@ -14,14 +14,19 @@ struct ArmedFault {
 };
 std::optional<ArmedFault> armed;
 int shortAttempts = 0;
-constexpr int kTooLittleWorkspace = -9;
+int shortError = 0;
+int shortDetail = 0;
 }  // namespace
 
 void failNextFactorCall(FactorPhase phase, std::string identifier, std::int64_t info) {
     armed = ArmedFault{phase, std::move(identifier), info};
 }
 
-void shortenWorkspace(int attempts) { shortAttempts = attempts; }
+void shortenWorkspace(int attempts, int error, int detail) {
+    shortAttempts = attempts;
+    shortError = error;
+    shortDetail = detail;
+}
 
 void clearFactorFaults() {
     armed.reset();
@@ -37,10 +42,12 @@ void fireFactorFault(FactorPhase phase, MA57_RealLDLFactor& factor) {
     throw IUserException(fault.identifier, "Injected failure of the factor object.");
 }
 
-int workspaceFault(int status) {
+int workspaceFault(int status, int infog2, int& detail) {
+    detail = infog2;
     if (shortAttempts <= 0 || status < 0) return status;
     --shortAttempts;
-    return kTooLittleWorkspace;
+    detail = shortDetail;
+    return shortError;
 }
 }  // namespace detail
 }  // namespace dorvhost

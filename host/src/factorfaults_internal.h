@@ -7,7 +7,7 @@
 namespace dorvhost::detail {
 // Throws the armed fault if it is for this phase; otherwise returns.
 void fireFactorFault(FactorPhase phase, MA57_RealLDLFactor& factor);
-// The status a factorisation attempt reports: MUMPS's own, or -9 while a
-// workspace shortage is armed.
-int workspaceFault(int status);
+// The status a factorisation attempt reports, and its INFOG(2) in detail:
+// MUMPS's own, or the armed workspace shortage's.
+int workspaceFault(int status, int infog2, int& detail);
 }  // namespace dorvhost::detail

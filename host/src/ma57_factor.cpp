@@ -14,6 +14,7 @@ namespace ma57 {
 const char* const tooManyAttemptsId = "KORVEX:symIndefFactor:tooManyAttempts";
 const char* const solveErrorId = "KORVEX:symIndefFactor:solveError";
 const char* const invalidPatternId = "KORVEX:symIndefFactor:invalidPattern";
+const char* const stoppedId = "KORVEX:symIndefFactor:stopped";
 }  // namespace ma57
 
 namespace {
@@ -22,6 +23,7 @@ constexpr std::int64_t kNoFactors = -3;      // INFO(1) of a solve without facto
 // INFO(1) of values that are not all finite. MUMPS would take them and report
 // a NaN pivot as a null one: a rank, and solutions, that mean nothing.
 constexpr std::int64_t kNotFinite = -10;     // MUMPS's code for a matrix it cannot factor
+constexpr std::int64_t kStopped = -1000;     // no MUMPS code: the caller asked to stop
 
 void clearFactorStatistics(MA57_RealLDLFactor& f) {
     f.INFO(14) = 0;
@@ -86,8 +88,15 @@ void MA57_RealLDLFactor::numericFactorization(const double* values) {
         INFO(1) = kNotFinite;
         throw IUserException(ma57::tooManyAttemptsId, "The matrix has a value that is not finite.");
     }
-    int status = s.analysis.mumps ? s.factorWithRetries(s.analysis, CNTL(1))
+    int status = 0;
+    try {
+        status = s.analysis.mumps ? s.factorWithRetries(s.analysis, CNTL(1))
                                   : s.analyseAndFactor(CNTL(1));
+    } catch (const ma57::StopRequest& stop) {
+        INFO(1) = kStopped;
+        throw IUserException(ma57::stoppedId, std::string("The factorisation was stopped on request ") +
+                                                  stop.where + "; the object holds no factors.");
+    }
     INFO(1) = status;
     if (status < 0) {
         throw IUserException(ma57::tooManyAttemptsId,
@@ -96,7 +105,7 @@ void MA57_RealLDLFactor::numericFactorization(const double* values) {
     }
     ma57::MumpsInstance& mumps = *s.analysis.mumps;
     s.normA = -1.0;   // computed by the first solve that needs it
-    INFO(14) = ma57::factorEntries(mumps.infog(29));
+    INFO(14) = ma57::mumpsCount(mumps.infog(29));
     INFO(24) = mumps.infog(12);
     INFO(25) = static_cast<std::int64_t>(s.lower.n) - mumps.infog(28);
     RINFO(4) = mumps.rinfog(3);
@@ -170,8 +179,11 @@ FactorReport factorReport(const MA57_RealLDLFactor& factor) {
     const MA57_RealLDLFactor::Impl& s = *factor.internals();
     FactorReport r;
     r.ordering = s.analysis.mumps ? s.analysis.ordering : -1;
+    r.orderingLabel = s.analysis.mumps ? s.analysis.label : "none";
     r.orderingsCompared = s.orderingsCompared;
+    r.treeNodes = s.analysis.mumps ? s.analysis.mumps->infog(6) : 0;
     r.analysisSeconds = s.analysis.seconds;
+    r.analysesSeconds = s.analysesSeconds;
     r.comparisonSeconds = s.comparisonSeconds;
     r.factorAttempts = s.lastAttempts;
     r.workspacePercent = s.analysis.mumps ? s.analysis.workspacePercent : 0;
@@ -180,13 +192,26 @@ FactorReport factorReport(const MA57_RealLDLFactor& factor) {
         r.factorMemoryTotalMB = s.analysis.mumps->infog(22);
         r.analysisKind = s.analysis.mumps->infog(32);
     }
+    r.workspaceEstimate = s.analysis.mumps ? ma57::mumpsCount(s.analysis.workspaceEstimate) : 0;
+    r.lastShortage = s.lastShortage;
+    r.lastShortageDetail = s.lastShortageDetail;
+    r.delayedPivots = s.lastDelayedPivots;
     return r;
+}
+
+std::vector<int> metisPositions(const std::int64_t* ir, const std::int64_t* jc, std::int64_t n,
+                                std::int64_t nnz) {
+    ma57::Graph graph;
+    if (!ma57::symmetricGraph(ma57::lowerTriangle(ir, jc, n, nnz), graph)) return {};
+    return ma57::givenOrdering(graph, ma57::GivenBy::Metis,
+                               std::vector<char>(static_cast<std::size_t>(graph.n), 0))
+        .position;
 }
 
 const char* orderingName(int code) {
     switch (code) {
         case 0: return "amd";
-        case 1: return "metis";   // the one ordering the object hands in
+        case 1: return "given";   // computed by the object (FactorReport::orderingLabel)
         case 2: return "amf";
         case 3: return "scotch";
         case 4: return "pord";

@@ -18,6 +18,16 @@ namespace ma57 {
 extern const char* const tooManyAttemptsId;
 extern const char* const solveErrorId;
 extern const char* const invalidPatternId;
+extern const char* const stoppedId;
+
+// Thrown inside the MUMPS work when the stop predicate (dorvhost::FactorStop)
+// asks to stop; numericFactorization turns it into IUserException(stoppedId).
+struct StopRequest {
+    const char* where;
+};
+// Asks the installed stop predicate, if any; throws StopRequest{where} when
+// it says stop.
+void pollStop(const char* where);
 
 // The lower triangle of a compressed-column pattern as MUMPS wants it:
 // one-based coordinates, plus where each kept entry sits in the caller's
@@ -48,10 +58,10 @@ double backwardError(const LowerTriangle& lower, const double* values, double no
 // ||A||_inf of that symmetric A.
 double normInf(const LowerTriangle& lower, const double* values);
 
-// Entries in factors as INFOG(20) and INFOG(29) give them: past 2^31 negated,
-// in millions.
-inline std::int64_t factorEntries(int infogSlot) {
-    return infogSlot >= 0 ? infogSlot : -static_cast<std::int64_t>(infogSlot) * 1000000;
+// A count as MUMPS's 32-bit slots give it (entries in factors, workspace
+// sizes): past 2^31 negated, in millions.
+inline std::int64_t mumpsCount(int slot) {
+    return slot >= 0 ? slot : -static_cast<std::int64_t>(slot) * 1000000;
 }
 
 inline double secondsSince(std::chrono::steady_clock::time_point start) {
@@ -78,24 +88,70 @@ private:
     DMUMPS_STRUC_C id_;
 };
 
-// Orderings the analysis may use, as ICNTL(7) names them; METIS's is computed
-// here (libmetis) and handed in as a given permutation.
-enum class Ordering { Amd = 0, Given = 1, Amf = 2, Scotch = 3, Pord = 4 };
+// Orderings the analysis may use, as ICNTL(7) names them. Given ones are
+// computed here and handed in as a permutation (PERM_IN).
+enum class Ordering { Amd = 0, Given = 1, Amf = 2, Scotch = 3, Pord = 4, Qamd = 6 };
+
+// The symmetric graph of a pattern: zero-based adjacency lists, sorted,
+// without self loops or repeated edges; i's neighbours are
+// adjacent[start[i]] to adjacent[start[i+1] - 1].
+struct Graph {
+    MUMPS_INT n = 0;
+    std::vector<MUMPS_INT> start{0};
+    std::vector<MUMPS_INT> adjacent;
+    MUMPS_INT degree(MUMPS_INT i) const { return start[i + 1] - start[i]; }
+};
+// False (graph untouched) when the lists would exceed 32-bit offsets, which
+// the ordering libraries here take.
+bool symmetricGraph(const LowerTriangle& lower, Graph& graph);
+// Per vertex, whether it is quasi-dense: more neighbours than
+// max(16, 10 sqrt(n)), the rule of approximate minimum degree orderings.
+// Such rows (a constraint over every variable) make a minimum-degree
+// ordering that keeps them in the graph quadratic in their degree.
+std::vector<char> quasiDenseVertices(const Graph& graph);
+
+// How a given ordering is computed: nested dissection by METIS (which this
+// MUMPS lacks), or approximate minimum degree (SuiteSparse AMD).
+enum class GivenBy { None, Metis, Amd };
+
+// A given ordering: PERM_IN (one-based, position[i] the position of vertex
+// i) and explicit zero entries to add to the pattern (one-based, row >
+// column) that chain vertices with the same structure, so that MUMPS's
+// tree amalgamates them.
+struct GivenOrder {
+    std::vector<MUMPS_INT> position;
+    std::vector<MUMPS_INT> linkRow, linkCol;
+};
+// The graph ordered by `by` without the vertices marked in `last`, which
+// follow in their own order. Vertices whose only neighbours are marked come
+// first, grouped by those neighbours and chained: without the marked ones
+// they are isolated, and each would be a node of its own, of the same front
+// (an arrow matrix of n variables and a few dense rows: n nodes, where
+// MUMPS's own minimum degree finds supervariables). position is empty when
+// the ordering library fails.
+GivenOrder givenOrdering(const Graph& graph, GivenBy by, const std::vector<char>& last);
 
 // An analysis with the instance that holds it.
 struct Analysis {
     std::unique_ptr<MumpsInstance> mumps;
-    std::vector<MUMPS_INT> permutation;   // kept alive for a given ordering
+    GivenOrder given;                     // kept alive for a given ordering
+    // With links: the triangle's coordinates and the links', and room for
+    // their values, which MUMPS reads at every job.
+    std::vector<MUMPS_INT> row, col;
+    std::vector<double> linkedValues;
     int ordering = -1;                    // INFOG(7): ordering MUMPS used
+    const char* label = "none";           // the candidate's name
     double predictedCost = 0.0;           // predicted factorisation time, flop units
     double seconds = 0.0;                 // of this analysis
     int workspacePercent = 20;            // ICNTL(14) its factorisations need
+    int workspaceEstimate = 0;            // INFO(8): entries of the real array, by the analysis
 };
 
 // Analyses the triangle with its values (the kept entries', in the
 // triangle's order) under each candidate ordering; the successful ones come
 // back sorted by predicted factorisation time, cheapest first. lastError is
-// INFOG(1) of the last analysis that failed.
+// INFOG(1) of the last analysis that failed. Polls the stop predicate
+// before each analysis.
 std::vector<Analysis> analyseCandidates(const LowerTriangle& lower, const double* values,
                                         int& lastError);
 
@@ -104,12 +160,9 @@ std::vector<Analysis> analyseCandidates(const LowerTriangle& lower, const double
 // delayed pivots the analysis cannot foresee.
 double factoredCost(const MumpsInstance& mumps);
 
-// Points an instance at the triangle and its values (MUMPS reads them again at
-// every job, so they must stay where they are meanwhile).
-void bindMatrix(MumpsInstance& mumps, const LowerTriangle& lower, const double* values);
-
-// Fill-reducing permutation of the symmetric pattern by METIS nested
-// dissection, one-based as MUMPS's PERM_IN: perm[i] is the position of i.
-std::vector<MUMPS_INT> metisOrdering(const LowerTriangle& lower);
+// Points the analysis's instance at the triangle and its values, with the
+// given ordering's links (MUMPS reads them again at every job, so they must
+// stay where they are meanwhile).
+void bindMatrix(Analysis& analysis, const LowerTriangle& lower, const double* values);
 
 }  // namespace ma57

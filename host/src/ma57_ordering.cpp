@@ -1,10 +1,10 @@
 // Ordering choice: MUMPS's automatic choice is far from the best on many KKT
 // matrices (AMF where nested dissection needs 3x fewer flops, and the other way
-// round), so the analysis is run with each candidate and the candidates are
-// ranked by predicted factorisation time (the trial factorisations that pick
+// round, Scotch at 1e5x the flops of QAMD on quasi-dense rows), so the
+// analysis is run with each candidate and the candidates are ranked by
+// predicted factorisation time (the trial factorisations that pick
 // among the first ones are in ma57_state.cpp). Every step is reproducible: the
 // same matrix gets the same ordering, whatever the machine's load.
-#include <metis.h>
 #include <stdint.h>   // scotch.h needs the fixed-width types first
 #include <scotch/scotch.h>
 
@@ -28,7 +28,7 @@ constexpr double kFlopsPerNode = 30000.0;
 constexpr double kFlopsPerFactorEntry = 100.0;
 
 double treeCost(double flops, int nodes, int factorEntriesSlot) {
-    const double entries = static_cast<double>(factorEntries(factorEntriesSlot));
+    const double entries = static_cast<double>(mumpsCount(factorEntriesSlot));
     return flops + kFlopsPerNode * nodes + kFlopsPerFactorEntry * entries;
 }
 
@@ -47,10 +47,6 @@ void makeScotchReproducible() {
     SCOTCH_randomReset();
 }
 
-// A given ordering bypasses MUMPS's compression of 2x2 pivots, and its flop
-// estimate then ignores the delayed pivots a zero diagonal causes (4x to 6x
-// off on the interior-point KKT matrices): METIS competes only when every
-// diagonal entry is nonzero.
 bool diagonalFullyNonzero(const LowerTriangle& lower, const double* values) {
     std::vector<char> seen(static_cast<std::size_t>(lower.n), 0);
     for (std::size_t k = 0; k < lower.row.size(); ++k)
@@ -60,82 +56,76 @@ bool diagonalFullyNonzero(const LowerTriangle& lower, const double* values) {
 
 struct Candidate {
     Ordering ordering;
-    bool viaMetis;
+    GivenBy given;
+    const char* label;
 };
 
 // PORD ends the process ("no valid number of stages in multisector") on a
 // complete graph, a dense matrix of any order, and on small ones; its analysis
 // takes 5x to 10x as long as AMD's, and on the KKT set it won only below
 // order 1000. So it competes on mid-sized matrices that cannot be dense: fewer
-// off-diagonal entries than a complete graph has edges (repeated entries count
-// double, which only errs on the safe side).
-bool pordApplies(const LowerTriangle& lower) {
-    const std::int64_t n = lower.n;
+// edges than a complete graph has.
+bool pordApplies(const Graph& graph) {
+    const std::int64_t n = graph.n;
     if (n < 100 || n > 5000) return false;
-    std::int64_t offDiagonal = 0;
-    for (std::size_t k = 0; k < lower.row.size(); ++k) offDiagonal += lower.row[k] != lower.col[k];
-    return offDiagonal < n * (n - 1) / 2;
+    return static_cast<std::int64_t>(graph.adjacent.size()) < n * (n - 1);
+}
+
+// Which orderings compete. Quasi-dense rows (a constraint over most
+// variables) cost the orderings that keep them in the graph time quadratic in
+// their degree: AMD and AMF 40x QAMD's analysis on BOYD1, and Scotch's
+// separators there need 1e5x the flops. With such rows only the orderings
+// that set them aside compete: QAMD, and AMD and METIS on the rest of the
+// graph with the rows last; their analyses cost a few times the cheapest.
+std::vector<Candidate> candidatesFor(const Graph& graph, bool hasDenseRows, bool tryGiven) {
+    std::vector<Candidate> list;
+    if (hasDenseRows) {
+        list.push_back({Ordering::Qamd, GivenBy::None, "qamd"});
+        if (tryGiven) {
+            list.push_back({Ordering::Given, GivenBy::Amd, "amd-dense-last"});
+            list.push_back({Ordering::Given, GivenBy::Metis, "metis-dense-last"});
+        }
+        return list;
+    }
+    list.push_back({Ordering::Amd, GivenBy::None, "amd"});
+    list.push_back({Ordering::Amf, GivenBy::None, "amf"});
+    list.push_back({Ordering::Scotch, GivenBy::None, "scotch"});
+    if (pordApplies(graph)) list.push_back({Ordering::Pord, GivenBy::None, "pord"});
+    if (tryGiven) list.push_back({Ordering::Given, GivenBy::Metis, "metis"});
+    return list;
 }
 
 }  // namespace
 
-std::vector<MUMPS_INT> metisOrdering(const LowerTriangle& lower) {
-    const idx_t n = lower.n;
-    // Adjacency of the symmetric graph without self loops or repeated edges.
-    std::vector<std::vector<idx_t>> neighbours(static_cast<std::size_t>(n));
-    for (std::size_t k = 0; k < lower.row.size(); ++k) {
-        idx_t i = lower.row[k] - 1, j = lower.col[k] - 1;
-        if (i == j) continue;
-        neighbours[i].push_back(j);
-        neighbours[j].push_back(i);
-    }
-    std::vector<idx_t> xadj(static_cast<std::size_t>(n) + 1, 0), adjncy;
-    for (idx_t i = 0; i < n; ++i) {
-        auto& list = neighbours[i];
-        std::sort(list.begin(), list.end());
-        list.erase(std::unique(list.begin(), list.end()), list.end());
-        adjncy.insert(adjncy.end(), list.begin(), list.end());
-        xadj[i + 1] = static_cast<idx_t>(adjncy.size());
-    }
-    std::vector<idx_t> perm(static_cast<std::size_t>(n)), iperm(static_cast<std::size_t>(n));
-    idx_t nvtxs = n;
-    if (METIS_NodeND(&nvtxs, xadj.data(), adjncy.data(), nullptr, nullptr, perm.data(),
-                     iperm.data()) != METIS_OK)
-        return {};
-    // iperm[i] is the new position of vertex i: MUMPS's PERM_IN, one-based.
-    std::vector<MUMPS_INT> position(static_cast<std::size_t>(n));
-    for (idx_t i = 0; i < n; ++i) position[i] = static_cast<MUMPS_INT>(iperm[i] + 1);
-    return position;
-}
-
 std::vector<Analysis> analyseCandidates(const LowerTriangle& lower, const double* values,
                                         int& lastError) {
-    static const Candidate candidates[] = {
-        {Ordering::Amd, false},
-        {Ordering::Amf, false},
-        {Ordering::Scotch, false},
-        {Ordering::Pord, false},
-        {Ordering::Given, true},
-    };
-    const bool tryMetis = diagonalFullyNonzero(lower, values);
-    const bool tryPord = pordApplies(lower);
+    Graph graph;
+    const bool haveGraph = symmetricGraph(lower, graph);
+    const std::vector<char> dense = haveGraph ? quasiDenseVertices(graph) : std::vector<char>();
+    const bool hasDenseRows = std::find(dense.begin(), dense.end(), 1) != dense.end();
+    // A given ordering bypasses MUMPS's compression of 2x2 pivots, and its
+    // flop estimate then ignores the delayed pivots a zero diagonal causes
+    // (4x to 6x off on the interior-point KKT matrices): given orderings
+    // compete only when every diagonal entry is nonzero.
+    const bool tryGiven = haveGraph && diagonalFullyNonzero(lower, values);
+    const std::vector<char> last = hasDenseRows ? dense : std::vector<char>(dense.size(), 0);
     std::vector<Analysis> analysed;
     lastError = 0;
-    for (const Candidate& candidate : candidates) {
-        if (candidate.viaMetis && !tryMetis) continue;
-        if (candidate.ordering == Ordering::Pord && !tryPord) continue;
+    for (const Candidate& candidate : candidatesFor(graph, hasDenseRows, tryGiven)) {
+        pollStop("between the analyses of candidate orderings");
         Analysis trial;
+        trial.label = candidate.label;
         trial.mumps = std::make_unique<MumpsInstance>();
         MumpsInstance& mumps = *trial.mumps;
-        auto start = std::chrono::steady_clock::now();   // METIS's own time included
-        if (candidate.viaMetis) {
-            trial.permutation = metisOrdering(lower);
-            if (trial.permutation.empty()) continue;
+        auto start = std::chrono::steady_clock::now();   // the given ordering's own time included
+        if (candidate.given != GivenBy::None) {
+            trial.given = givenOrdering(graph, candidate.given, last);
+            if (trial.given.position.empty()) continue;
         }
         if (candidate.ordering == Ordering::Scotch) makeScotchReproducible();
-        bindMatrix(mumps, lower, values);
+        bindMatrix(trial, lower, values);
         mumps.icntl(7) = static_cast<int>(candidate.ordering);
-        if (candidate.viaMetis) mumps.id().perm_in = trial.permutation.data();
+        if (candidate.given != GivenBy::None) mumps.id().perm_in = trial.given.position.data();
         int status = mumps.run(kJobAnalyse);
         trial.seconds = secondsSince(start);
         if (status < 0) {
@@ -144,6 +134,7 @@ std::vector<Analysis> analyseCandidates(const LowerTriangle& lower, const double
         }
         trial.ordering = mumps.infog(7);
         trial.predictedCost = predictedCost(mumps);
+        trial.workspaceEstimate = mumps.id().info[7];
         analysed.push_back(std::move(trial));
     }
     std::stable_sort(analysed.begin(), analysed.end(), [](const Analysis& x, const Analysis& y) {
@@ -156,13 +147,30 @@ double factoredCost(const MumpsInstance& mumps) {
     return treeCost(mumps.rinfog(3), mumps.infog(6), mumps.infog(29));
 }
 
-void bindMatrix(MumpsInstance& mumps, const LowerTriangle& lower, const double* values) {
-    DMUMPS_STRUC_C& id = mumps.id();
+void bindMatrix(Analysis& analysis, const LowerTriangle& lower, const double* values) {
+    DMUMPS_STRUC_C& id = analysis.mumps->id();
     id.n = lower.n;
-    id.nnz = lower.entries();
-    id.irn = const_cast<MUMPS_INT*>(lower.row.data());
-    id.jcn = const_cast<MUMPS_INT*>(lower.col.data());
-    id.a = const_cast<double*>(values);
+    const std::vector<MUMPS_INT>& links = analysis.given.linkRow;
+    if (links.empty()) {
+        id.nnz = lower.entries();
+        id.irn = const_cast<MUMPS_INT*>(lower.row.data());
+        id.jcn = const_cast<MUMPS_INT*>(lower.col.data());
+        id.a = const_cast<double*>(values);
+        return;
+    }
+    if (analysis.row.empty()) {
+        analysis.row = lower.row;
+        analysis.row.insert(analysis.row.end(), links.begin(), links.end());
+        analysis.col = lower.col;
+        analysis.col.insert(analysis.col.end(), analysis.given.linkCol.begin(),
+                            analysis.given.linkCol.end());
+        analysis.linkedValues.assign(analysis.row.size(), 0.0);   // the links stay 0
+    }
+    std::copy(values, values + lower.entries(), analysis.linkedValues.begin());
+    id.nnz = static_cast<std::int64_t>(analysis.row.size());
+    id.irn = analysis.row.data();
+    id.jcn = analysis.col.data();
+    id.a = analysis.linkedValues.data();
 }
 
 }  // namespace ma57

@@ -7,7 +7,7 @@
 #include "factorfaults_internal.h"
 
 namespace {
-constexpr int kMaxAttempts = 8;   // workspace from MUMPS's default 20% to 2560%
+constexpr int kMaxAttempts = 8;   // attempts of one factorisation, retries included
 // The first factorisation also factorises with the orderings predicted next
 // cheapest: the predictions miss the delayed pivots of saddle-point matrices
 // (up to 4x the predicted flops), which the factorisations' own statistics
@@ -23,11 +23,30 @@ constexpr int kRefinementSteps = 2;
 constexpr int kJobFactor = 2;
 constexpr int kJobSolve = 3;
 
-// MUMPS's codes for too little workspace (main, integer, real, or for the
-// delayed pivots and contribution blocks).
+// What MUMPS's factorisation reports when its workspace ran short: the main
+// integer array (-8), the main real array (-9, INFO(2) the entries missing
+// when it stopped), the limit ICNTL(23) (-19, likewise) and the send and
+// receive buffers (-17, -20). ICNTL(14) enlarges all of them; other errors
+// (-13: the memory itself cannot be had, -10: singular) are not helped by it.
 bool needsMoreWorkspace(int infog1) {
-    return infog1 == -8 || infog1 == -9 || infog1 == -11 || infog1 == -14 || infog1 == -15 ||
-           infog1 == -17 || infog1 == -19 || infog1 == -20;
+    return infog1 == -8 || infog1 == -9 || infog1 == -17 || infog1 == -19 || infog1 == -20;
+}
+
+// ICNTL(14) for the next attempt. MUMPS sizes its real array as INFO(8), the
+// analysis's estimate, times 1 + ICNTL(14)/100: when it says how many entries
+// were missing, the percentage grows by twice that share of the estimate
+// (what is missing when it stopped is a lower bound of what the rest needs),
+// and by at least a quarter, so that a small shortfall does not cost many
+// attempts. Without a count it doubles. Capped so that it stays an int.
+int enlargedWorkspace(int percent, int infog1, int infog2, int info8) {
+    constexpr std::int64_t kMaxPercent = 1000000;
+    std::int64_t next = 2 * static_cast<std::int64_t>(percent);
+    const std::int64_t missing = ma57::mumpsCount(infog2), estimate = ma57::mumpsCount(info8);
+    if ((infog1 == -9 || infog1 == -19) && missing > 0 && estimate > 0) {
+        const std::int64_t share = (200 * missing + estimate - 1) / estimate;
+        next = percent + std::max(share, static_cast<std::int64_t>(percent + 3) / 4);
+    }
+    return static_cast<int>(std::min(next, kMaxPercent));
 }
 
 template <typename T>
@@ -41,16 +60,24 @@ int MA57_RealLDLFactor::Impl::factorWithRetries(ma57::Analysis& with, double piv
     const int startPercent = with.workspacePercent;
     int status = 0;
     lastAttempts = 0;
+    lastShortage = 0;
     for (int attempt = 0; attempt < kMaxAttempts; ++attempt) {
+        ma57::pollStop("before a factorisation attempt");
         ++lastAttempts;
-        ma57::bindMatrix(mumps, lower, values.data());
+        ma57::bindMatrix(with, lower, values.data());
         mumps.cntl(1) = pivotThreshold;
         mumps.icntl(14) = with.workspacePercent;
         auto start = std::chrono::steady_clock::now();
-        status = dorvhost::detail::workspaceFault(mumps.run(kJobFactor));
+        int detail = 0;
+        status = mumps.run(kJobFactor);
+        status = dorvhost::detail::workspaceFault(status, mumps.infog(2), detail);
         lastSeconds = ma57::secondsSince(start);
+        lastDelayedPivots = mumps.infog(13);
         if (!needsMoreWorkspace(status)) return status;
-        with.workspacePercent *= 2;
+        lastShortage = status;
+        lastShortageDetail = detail;
+        with.workspacePercent =
+            enlargedWorkspace(with.workspacePercent, status, detail, with.workspaceEstimate);
     }
     with.workspacePercent = startPercent;   // enlarging did not help: do not keep it
     return status;
@@ -61,6 +88,7 @@ int MA57_RealLDLFactor::Impl::analyseAndFactor(double pivotThreshold) {
     int status = 0;
     std::vector<ma57::Analysis> candidates = ma57::analyseCandidates(lower, values.data(), status);
     orderingsCompared = static_cast<int>(candidates.size());
+    analysesSeconds = ma57::secondsSince(start);
 
     // The choice rests on MUMPS's statistics alone, never on timings, so that
     // the same matrix always gets the same ordering (and the same null pivots).
@@ -99,7 +127,7 @@ int MA57_RealLDLFactor::Impl::analyseAndFactor(double pivotThreshold) {
 
 int MA57_RealLDLFactor::Impl::solveInPlace(double* x, std::int64_t k) {
     ma57::MumpsInstance& mumps = *analysis.mumps;
-    ma57::bindMatrix(mumps, lower, values.data());
+    ma57::bindMatrix(analysis, lower, values.data());
     DMUMPS_STRUC_C& id = mumps.id();
     id.rhs = x;
     id.nrhs = static_cast<MUMPS_INT>(k);

@@ -15,13 +15,18 @@ struct MA57_RealLDLFactor::Impl {
     double normA = -1.0;          // of the factorised values, for backward errors; < 0 not yet
     // What the first factorisation spent choosing the ordering.
     int orderingsCompared = 0;
+    double analysesSeconds = 0.0;     // the analyses alone
     double comparisonSeconds = 0.0;
     int lastAttempts = 0;         // of the last factorisation
     double lastSeconds = 0.0;     // its last attempt alone
+    int lastShortage = 0;         // its last workspace error (INFO(1)), 0 none
+    int lastShortageDetail = 0;   // with INFO(2)
+    int lastDelayedPivots = 0;    // INFOG(13) of its last attempt
 
-    // Factorises with the analysis, enlarging its workspace while MUMPS asks
-    // for more (the enlarged size stays for later factorisations). Returns
-    // INFOG(1).
+    // Factorises with the analysis, enlarging its workspace by what MUMPS
+    // reports missing while it asks for more (the enlarged size stays for
+    // later factorisations). Polls the stop predicate before each attempt.
+    // Returns INFOG(1).
     int factorWithRetries(ma57::Analysis& with, double pivotThreshold);
     // Analyses under every candidate ordering, factorises with the most
     // promising ones and keeps in `analysis` the one whose factors cost

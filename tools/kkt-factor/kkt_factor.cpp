@@ -1,6 +1,8 @@
-// kkt-factor FILE.mtx [--reps N] [--stats]
+// kkt-factor FILE.mtx|QPDIR [--reps N] [--stats]
 //
-// Reads a symmetric Matrix Market matrix (lower triangle stored), drives
+// Reads a symmetric Matrix Market matrix (lower triangle stored), or builds
+// the quasi-definite KKT matrix [P + I, A'; A, -0.01 I] of a QP directory
+// (P.mtx and A.mtx, as in the shared data's qp/), drives
 // EqnSolverSparseLDL through init, symfactor, factor and the solve of
 // A x = A*1, and prints one line:
 //   n=.. nnz=.. rank=.. neg=.. nnzL=.. flops=.. analyse_s=.. factor_s=.. solve_s=.. berr=..
@@ -40,7 +42,7 @@ double since(Clock::time_point start) {
 }
 
 int usage() {
-    std::fprintf(stderr, "usage: kkt-factor FILE.mtx [--reps N] [--stats]\n");
+    std::fprintf(stderr, "usage: kkt-factor FILE.mtx|QPDIR [--reps N] [--stats]\n");
     return 2;
 }
 
@@ -103,12 +105,13 @@ int main(int argc, char** argv) {
     }
     if (!path) return usage();
 
-    if (std::filesystem::is_directory(path)) {
-        std::fprintf(stderr, "kkt-factor: %s: is a directory\n", path);
+    const bool qp = std::filesystem::is_directory(path);
+    if (qp && !std::filesystem::exists(std::filesystem::path(path) / "P.mtx")) {
+        std::fprintf(stderr, "kkt-factor: %s: is a directory without P.mtx\n", path);
         return 1;
     }
     try {
-        kkt::LowerCcs a = kkt::readLowerTriangle(path);
+        kkt::LowerCcs a = qp ? kkt::quasiDefiniteKkt(path) : kkt::readLowerTriangle(path);
         std::vector<double> b = kkt::symmetricTimes(a, std::vector<double>(static_cast<std::size_t>(a.n), 1.0));
         Result best;
         best.analyse = best.factor = best.solve = std::numeric_limits<double>::infinity();

@@ -30,6 +30,51 @@ LowerCcs readLowerTriangle(const std::string& path) {
     return m;
 }
 
+LowerCcs quasiDefiniteKkt(const std::string& problemDir) {
+    constexpr double kPrimalShift = 1.0, kDualShift = -0.01;
+    mmio::Coordinate p = mmio::readCoordinate(problemDir + "/P.mtx");
+    mmio::Coordinate a = mmio::readCoordinate(problemDir + "/A.mtx");
+    if (!p.symmetric || p.rows != p.cols || a.symmetric || a.cols != p.rows)
+        throw std::runtime_error(problemDir + ": P must be symmetric n-by-n and A m-by-n");
+    mmio::sortColumnMajor(p);
+    mmio::sortColumnMajor(a);
+    const std::int64_t n = p.rows, m = a.rows;
+    LowerCcs k;
+    k.n = n + m;
+    k.jc.assign(static_cast<std::size_t>(k.n) + 1, 0);
+    std::size_t pk = 0, ak = 0;
+    auto push = [&k](std::int64_t row, double value) {
+        k.ir.push_back(row);
+        k.pr.push_back(value);
+    };
+    for (std::int64_t j = 0; j < n; ++j) {
+        // Column j of P + I (lower part, the shift merged into the diagonal),
+        // then of A below it.
+        bool diagonal = false;
+        for (; pk < p.col.size() && p.col[pk] == j; ++pk) {
+            if (p.row[pk] < j) throw std::runtime_error(problemDir + ": P.mtx holds an upper entry");
+            if (p.row[pk] == j && !diagonal) {
+                push(j, p.value[pk] + kPrimalShift);
+                diagonal = true;
+            } else if (p.row[pk] == j) {
+                k.pr.back() += p.value[pk];
+            } else {
+                if (!diagonal) push(j, kPrimalShift);
+                diagonal = true;
+                push(p.row[pk], p.value[pk]);
+            }
+        }
+        if (!diagonal) push(j, kPrimalShift);
+        for (; ak < a.col.size() && a.col[ak] == j; ++ak) push(n + a.row[ak], a.value[ak]);
+        k.jc[j + 1] = k.nnz();
+    }
+    for (std::int64_t i = 0; i < m; ++i) {
+        push(n + i, kDualShift);
+        k.jc[n + i + 1] = k.nnz();
+    }
+    return k;
+}
+
 std::vector<double> symmetricTimes(const LowerCcs& a, const std::vector<double>& x) {
     std::vector<double> y(static_cast<std::size_t>(a.n), 0.0);
     for (std::int64_t j = 0; j < a.n; ++j) {

@@ -1,6 +1,7 @@
 // Symmetric sparse matrices held by their lower triangle in compressed
 // columns, as EqnSolverSparseLDL takes them: reading from Matrix Market files,
-// products and the backward error of a solve.
+// the quasi-definite KKT matrix of a QP, products and the backward error of
+// a solve.
 #pragma once
 
 #include <cstdint>
@@ -22,6 +23,12 @@ struct LowerCcs {
 // square, symmetric, holds an entry above the diagonal or a value that is not
 // finite.
 LowerCcs readLowerTriangle(const std::string& path);
+
+// The quasi-definite KKT matrix [P + I, A'; A, -0.01 I] of a QP directory
+// (P.mtx lower triangle, A.mtx m-by-n; every row of A, bound rows included),
+// as the shared data's NAME-qd.mtx files hold it. Throws mmio::Error for a
+// bad file and std::runtime_error when the sizes do not fit.
+LowerCcs quasiDefiniteKkt(const std::string& problemDir);
 
 // y = A x for the symmetric A whose lower triangle is stored.
 std::vector<double> symmetricTimes(const LowerCcs& lower, const std::vector<double>& x);

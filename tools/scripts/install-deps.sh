@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev libeigen3-dev
-  libopenblas-dev libmumps-seq-dev libmetis-dev libscotch-dev
+  libopenblas-dev libmumps-seq-dev libmetis-dev libscotch-dev libsuitesparse-dev
   zlib1g-dev
   # The Python module and its tests (for /usr/bin/python3).
   python3-dev python3-pybind11 pybind11-dev python3-numpy python3-scipy python3-pytest

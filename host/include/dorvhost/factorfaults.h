@@ -17,9 +17,10 @@ enum class FactorPhase { analysis, numericFactorization, solve };
 void failNextFactorCall(FactorPhase phase, std::string identifier, std::int64_t info = -1);
 
 // The next `attempts` factorisation attempts inside numeric factorisations
-// report too little workspace (MUMPS error -9) after MUMPS ran, so that the
+// report `error` with INFO(2) = detail after MUMPS ran (by default too little
+// workspace, -9, without a count of the entries missing), so that the
 // object's retry loop, with its enlarged workspace, runs for real.
-void shortenWorkspace(int attempts);
+void shortenWorkspace(int attempts, int error = -9, int detail = 0);
 
 // Disarms both switches.
 void clearFactorFaults();

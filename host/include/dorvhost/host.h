@@ -1,9 +1,11 @@
 // What the stand-in host offers its callers beyond the declarations the library
 // uses: the error type its error call throws, console capture, the host-call
-// clean-up scope, allocation counters and fault injection.
+// clean-up scope, the factor object's stop request, allocation counters and
+// fault injection.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <stdexcept>
 #include <string>
 
@@ -60,6 +62,39 @@ public:
 
 private:
     State* state_;
+};
+
+// A stop request for the factor object's long work, so that a caller with a
+// deadline is not held up by it for longer than one factorisation attempt.
+// While a FactorStop is alive, MA57_RealLDLFactor::numericFactorization asks
+// its predicate before each analysis of a candidate ordering and before each
+// factorisation attempt (the trial factorisations of the first
+// factorisation and every workspace retry included). When the predicate
+// answers true, numericFactorization throws IUserException
+// "KORVEX:symIndefFactor:stopped" (text: where it stopped) with INFO(1) =
+// -1000, a code MUMPS does not use. The object then holds no factors; it
+// keeps its pattern and the ordering chosen before, so that a later
+// numericFactorization starts afresh from there (the choice of ordering,
+// when it was interrupted, is made again in full). EqnSolverSparseLDL passes
+// the exception on and keeps its state.
+// Process-wide: the innermost live FactorStop applies to every factor
+// object; destroying it puts the enclosing one (or none) back, so they are
+// destroyed in the reverse order of their creation, as scopes do. An empty
+// predicate never stops. The predicate
+// runs on the calling thread; an exception it throws passes out of
+// numericFactorization like the stop itself, the object left as above.
+class FactorStop {
+public:
+    explicit FactorStop(std::function<bool()> shouldStop);
+    ~FactorStop();
+    FactorStop(const FactorStop&) = delete;
+    FactorStop& operator=(const FactorStop&) = delete;
+
+    bool shouldStop() const { return shouldStop_ && shouldStop_(); }
+
+private:
+    std::function<bool()> shouldStop_;
+    const FactorStop* outer_;
 };
 
 // Counters since the process started (or since resetCounters).

@@ -1,0 +1,27 @@
+// The factor object's stop request (dorvhost::FactorStop): a stack of live
+// requests, the innermost asked.
+#include "dorvhost/host.h"
+#include "ma57_internal.h"
+
+namespace {
+const dorvhost::FactorStop* innermost = nullptr;
+}  // namespace
+
+namespace dorvhost {
+
+FactorStop::FactorStop(std::function<bool()> shouldStop)
+    : shouldStop_(std::move(shouldStop)), outer_(innermost) {
+    innermost = this;
+}
+
+FactorStop::~FactorStop() { innermost = outer_; }
+
+}  // namespace dorvhost
+
+namespace ma57 {
+
+void pollStop(const char* where) {
+    if (innermost && innermost->shouldStop()) throw StopRequest{where};
+}
+
+}  // namespace ma57

@@ -1,0 +1,115 @@
+// Which orderings the factor object compares: quasi-dense rows (more than
+// max(16, 10 sqrt(n)) neighbours) leave only the orderings that set them
+// aside; the choice is the same in every run.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <ostream>
+#include <string>
+
+#include "arrow_matrix.h"
+#include "dorvhost/factorreport.h"
+#include "hxlinalg.h"
+
+namespace {
+
+using hosttest::LowerPattern;
+
+const std::set<std::string> kDenseRowOrderings = {"qamd", "amd-dense-last", "metis-dense-last"};
+
+struct Case {
+    const char* name;
+    std::int64_t order, width;
+    bool zeroDiagonal;
+    int compared;   // orderings analysed
+    bool denseRow;
+};
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
+class OrderingChoice : public ::testing::TestWithParam<Case> {};
+
+TEST_P(OrderingChoice, ComparesTheOrderingsThatSuitThePattern) {
+    const Case& c = GetParam();
+    LowerPattern a = hosttest::arrowMatrix(c.order, c.width, c.zeroDiagonal);
+    MA57_RealLDLFactor f;
+    f.symbolicFactorization(a.ir.data(), a.jc.data(), a.n, a.nnz(), nullptr);
+    f.numericFactorization(a.pr.data());
+    const dorvhost::FactorReport r = dorvhost::factorReport(f);
+    EXPECT_EQ(r.orderingsCompared, c.compared);
+    EXPECT_EQ(kDenseRowOrderings.count(r.orderingLabel) == 1, c.denseRow) << r.orderingLabel;
+    EXPECT_EQ(f.INFO(25), c.order);
+    EXPECT_EQ(f.INFO(24), 1);
+
+    // The factors solve: x = 1 from b = A 1.
+    std::vector<double> b(static_cast<std::size_t>(a.n), 0.0), x(b.size());
+    for (std::int64_t j = 0; j < a.n; ++j)
+        for (std::int64_t p = a.jc[j]; p < a.jc[j + 1]; ++p) {
+            b[a.ir[p]] += a.pr[p];
+            if (a.ir[p] != j) b[j] += a.pr[p];
+        }
+    f.solve(b.data(), 1, x.data());
+    for (double v : x) EXPECT_NEAR(v, 1.0, 1e-12);
+
+    // Another object on the same matrix chooses and factors alike.
+    MA57_RealLDLFactor again;
+    again.symbolicFactorization(a.ir.data(), a.jc.data(), a.n, a.nnz(), nullptr);
+    again.numericFactorization(a.pr.data());
+    EXPECT_STREQ(dorvhost::factorReport(again).orderingLabel, r.orderingLabel);
+    EXPECT_EQ(again.INFO(14), f.INFO(14));
+    EXPECT_EQ(again.RINFO(4), f.RINFO(4));
+}
+
+// Order 400: the limit is 10 sqrt(400) = 200 neighbours; the border row has
+// `width` (and the border is the only row near it). Mid-sized, so without
+// dense rows PORD competes too: AMD, AMF, Scotch, PORD and METIS.
+INSTANTIATE_TEST_SUITE_P(
+    Patterns, OrderingChoice,
+    ::testing::Values(Case{"sparse", 400, 3, false, 5, false},
+                      Case{"atTheLimit", 400, 200, false, 5, false},
+                      Case{"justAbove", 400, 201, false, 3, true},
+                      Case{"denseRowZeroDiagonal", 400, 300, true, 1, true},
+                      Case{"sparseZeroDiagonal", 400, 3, true, 4, false},
+                      // Below order 100 (no PORD) a full row is not
+                      // quasi-dense: 29 neighbours, the limit 55.
+                      Case{"smallFullRow", 30, 29, false, 4, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Variables whose only neighbours are dense rows (constraints over most of
+// them, a diagonal P): set aside with the rows, each would be a tree node of
+// its own (a given ordering: 4312 nodes here); grouped by their rows, MUMPS
+// amalgamates them as its own minimum degree does (about 1000).
+TEST(OrderingChoiceDenseRows, VariablesOnlyDenseRowsNeighbourShareFronts) {
+    const std::int64_t variables = 5000, rows = 18, n = variables + rows;
+    LowerPattern a;
+    a.n = n;
+    for (std::int64_t j = 0; j < n; ++j) {
+        a.ir.push_back(j);
+        a.pr.push_back(j < variables ? 4.0 : -1.0);
+        for (std::int64_t r = 0; j < variables && r < rows; ++r) {
+            if ((j * (r + 7) + r) % 5 >= 3) continue;   // 3 in 5 variables per row
+            a.ir.push_back(variables + r);
+            a.pr.push_back(1.0);
+        }
+        a.jc.push_back(a.nnz());
+    }
+    MA57_RealLDLFactor f;
+    f.symbolicFactorization(a.ir.data(), a.jc.data(), a.n, a.nnz(), nullptr);
+    f.numericFactorization(a.pr.data());
+    const dorvhost::FactorReport r = dorvhost::factorReport(f);
+    EXPECT_EQ(kDenseRowOrderings.count(r.orderingLabel), 1u) << r.orderingLabel;
+    EXPECT_LT(r.treeNodes, variables / 2) << r.orderingLabel;
+    EXPECT_EQ(f.INFO(25), n);
+    EXPECT_EQ(f.INFO(24), rows);
+    std::vector<double> x0(static_cast<std::size_t>(n)), b(x0.size(), 0.0), x(x0.size());
+    for (std::int64_t i = 0; i < n; ++i) x0[i] = 1.0 + 1e-4 * static_cast<double>(i);
+    for (std::int64_t j = 0; j < n; ++j)
+        for (std::int64_t p = a.jc[j]; p < a.jc[j + 1]; ++p) {
+            b[a.ir[p]] += a.pr[p] * x0[j];
+            if (a.ir[p] != j) b[j] += a.pr[p] * x0[a.ir[p]];
+        }
+    f.solve(b.data(), 1, x.data());
+    for (std::int64_t i = 0; i < n; ++i) EXPECT_NEAR(x[i], x0[i], 1e-11);
+}
+
+}  // namespace

@@ -1,0 +1,96 @@
+// The factor object's workspace retries: what MUMPS reports (its error and
+// the entries it found missing) decides whether and by how much the workspace
+// grows before the next attempt.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "arrow_matrix.h"
+#include "dorvhost/factorfaults.h"
+#include "dorvhost/factorreport.h"
+#include "hxexception.h"
+#include "hxlinalg.h"
+
+namespace {
+
+using hosttest::LowerPattern;
+
+class WorkspaceRetry : public ::testing::Test {
+protected:
+    void SetUp() override {
+        f.symbolicFactorization(a.ir.data(), a.jc.data(), a.n, a.nnz(), nullptr);
+        f.numericFactorization(a.pr.data());
+        before = dorvhost::factorReport(f).workspacePercent;
+        estimate = dorvhost::factorReport(f).workspaceEstimate;
+        ASSERT_GT(estimate, 0);
+    }
+    void TearDown() override { dorvhost::clearFactorFaults(); }
+
+    // The workspace percentage after one attempt reported `error` with
+    // INFO(2) = detail and the next one succeeded.
+    int percentAfter(int error, int detail) {
+        dorvhost::shortenWorkspace(1, error, detail);
+        f.numericFactorization(a.pr.data());
+        const dorvhost::FactorReport r = dorvhost::factorReport(f);
+        EXPECT_EQ(r.factorAttempts, 2);
+        EXPECT_EQ(r.lastShortage, error);
+        EXPECT_EQ(r.lastShortageDetail, detail);
+        EXPECT_EQ(f.INFO(25), a.n);
+        return r.workspacePercent;
+    }
+
+    LowerPattern a = hosttest::arrowMatrix(60, 5);
+    MA57_RealLDLFactor f;
+    int before = 0;
+    std::int64_t estimate = 0;
+};
+
+TEST_F(WorkspaceRetry, GrowsByTheEntriesMumpsFoundMissing) {
+    // MUMPS's real array holds estimate * (1 + percent / 100) entries: the
+    // next attempt has room for at least what was missing.
+    const int missing = static_cast<int>(3 * estimate);
+    EXPECT_GE(percentAfter(-9, missing), before + 300);
+}
+
+TEST_F(WorkspaceRetry, ASmallShortfallGrowsLessThanDoubling) {
+    const int after = percentAfter(-9, 1);
+    EXPECT_GT(after, before);
+    EXPECT_LT(after, 2 * before);
+}
+
+TEST_F(WorkspaceRetry, ReadsMissingEntriesGivenInMillions) {
+    const int thousand = percentAfter(-9, 1000);
+    EXPECT_GT(percentAfter(-9, -1), thousand);   // -1: one million
+}
+
+TEST_F(WorkspaceRetry, DoublesWithoutACount) {
+    struct Case {
+        int error, detail;
+    } cases[] = {{-8, 0}, {-9, 0}, {-17, 0}, {-20, 4096}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.error);
+        const int start = dorvhost::factorReport(f).workspacePercent;
+        EXPECT_EQ(percentAfter(c.error, c.detail), 2 * start);
+    }
+}
+
+TEST_F(WorkspaceRetry, GivesUpAtOnceWhenMoreWorkspaceCannotHelp) {
+    for (int error : {-13, -10}) {
+        SCOPED_TRACE(error);
+        dorvhost::shortenWorkspace(1, error, 0);
+        std::string id;
+        try {
+            f.numericFactorization(a.pr.data());
+        } catch (const IUserException& e) {
+            id = e.identifier();
+        }
+        EXPECT_EQ(id, "KORVEX:symIndefFactor:tooManyAttempts");
+        EXPECT_EQ(f.INFO(1), error);
+        EXPECT_EQ(dorvhost::factorReport(f).factorAttempts, 1);
+        EXPECT_EQ(dorvhost::factorReport(f).workspacePercent, before);
+        f.numericFactorization(a.pr.data());
+        EXPECT_EQ(f.INFO(25), a.n);
+    }
+}
+
+}  // namespace
