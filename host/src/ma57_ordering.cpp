@@ -71,6 +71,21 @@ bool pordApplies(const Graph& graph) {
     return static_cast<std::int64_t>(graph.adjacent.size()) < n * (n - 1);
 }
 
+// Whether the quasi-dense rows make the orderings that keep them in the
+// graph costly: their analysis grows with the sum of the squared degrees of
+// those rows (BOYD1: 4e10, AMD 19 s; a row over all 10 000 variables, 1e8,
+// costs a small fraction of a second). Below the bound the usual candidates
+// compete as they always have.
+constexpr double kDenseAnalysisBudget = 1e9;
+
+bool denseRowsCostly(const Graph& graph) {
+    const std::vector<char> dense = quasiDenseVertices(graph);
+    double work = 0.0;
+    for (MUMPS_INT i = 0; i < graph.n; ++i)
+        if (dense[i]) work += static_cast<double>(graph.degree(i)) * graph.degree(i);
+    return work > kDenseAnalysisBudget;
+}
+
 // Which orderings compete. Quasi-dense rows (a constraint over most
 // variables) cost the orderings that keep them in the graph time quadratic in
 // their degree: AMD and AMF 40x QAMD's analysis on BOYD1, and Scotch's
@@ -102,7 +117,7 @@ std::vector<Analysis> analyseCandidates(const LowerTriangle& lower, const double
     Graph graph;
     const bool haveGraph = symmetricGraph(lower, graph);
     const std::vector<char> dense = haveGraph ? quasiDenseVertices(graph) : std::vector<char>();
-    const bool hasDenseRows = std::find(dense.begin(), dense.end(), 1) != dense.end();
+    const bool hasDenseRows = std::find(dense.begin(), dense.end(), 1) != dense.end() && denseRowsCostly(graph);
     // A given ordering bypasses MUMPS's compression of 2x2 pivots, and its
     // flop estimate then ignores the delayed pivots a zero diagonal causes
     // (4x to 6x off on the interior-point KKT matrices): given orderings

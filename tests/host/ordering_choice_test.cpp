@@ -3,6 +3,8 @@
 // aside; the choice is the same in every run.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <set>
 #include <ostream>
 #include <string>
@@ -49,7 +51,9 @@ TEST_P(OrderingChoice, ComparesTheOrderingsThatSuitThePattern) {
             if (a.ir[p] != j) b[j] += a.pr[p];
         }
     f.solve(b.data(), 1, x.data());
-    for (double v : x) EXPECT_NEAR(v, 1.0, 1e-12);
+    // (Rounding grows with the border row's length.)
+    const double tolerance = 1e-12 * std::max(1.0, static_cast<double>(c.width) / 1000.0);
+    for (double v : x) EXPECT_NEAR(v, 1.0, tolerance);
 
     // Another object on the same matrix chooses and factors alike.
     MA57_RealLDLFactor again;
@@ -67,8 +71,14 @@ INSTANTIATE_TEST_SUITE_P(
     Patterns, OrderingChoice,
     ::testing::Values(Case{"sparse", 400, 3, false, 5, false},
                       Case{"atTheLimit", 400, 200, false, 5, false},
-                      Case{"justAbove", 400, 201, false, 3, true},
-                      Case{"denseRowZeroDiagonal", 400, 300, true, 1, true},
+                      // Quasi-dense, but too small to make the usual
+                      // orderings costly: they compete as before.
+                      Case{"justAbove", 400, 201, false, 5, false},
+                      Case{"denseRowZeroDiagonal", 400, 300, true, 4, false},
+                      // A row over 40 000 variables (squared degree 1.6e9):
+                      // only the orderings that set it aside compete.
+                      Case{"costlyDenseRow", 40000, 39999, false, 3, true},
+                      Case{"costlyDenseRowZeroDiagonal", 40000, 39999, true, 1, true},
                       Case{"sparseZeroDiagonal", 400, 3, true, 4, false},
                       // Below order 100 (no PORD) a full row is not
                       // quasi-dense: 29 neighbours, the limit 55.
@@ -76,11 +86,11 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // Variables whose only neighbours are dense rows (constraints over most of
-// them, a diagonal P): set aside with the rows, each would be a tree node of
-// its own (a given ordering: 4312 nodes here); grouped by their rows, MUMPS
-// amalgamates them as its own minimum degree does (about 1000).
+// them, a diagonal P; rows of 36 000 entries, costly for the usual
+// orderings): set aside with the rows, each would be a tree node of its own;
+// grouped by their rows, MUMPS amalgamates them as its own minimum degree does.
 TEST(OrderingChoiceDenseRows, VariablesOnlyDenseRowsNeighbourShareFronts) {
-    const std::int64_t variables = 5000, rows = 18, n = variables + rows;
+    const std::int64_t variables = 60000, rows = 18, n = variables + rows;
     LowerPattern a;
     a.n = n;
     for (std::int64_t j = 0; j < n; ++j) {
@@ -109,7 +119,7 @@ TEST(OrderingChoiceDenseRows, VariablesOnlyDenseRowsNeighbourShareFronts) {
             if (a.ir[p] != j) b[j] += a.pr[p] * x0[a.ir[p]];
         }
     f.solve(b.data(), 1, x.data());
-    for (std::int64_t i = 0; i < n; ++i) EXPECT_NEAR(x[i], x0[i], 1e-11);
+    for (std::int64_t i = 0; i < n; ++i) EXPECT_NEAR(x[i], x0[i], 1e-9);   // rows of 36 000 terms
 }
 
 }  // namespace
