@@ -33,18 +33,20 @@ bool needsMoreWorkspace(int infog1) {
 }
 
 // ICNTL(14) for the next attempt. MUMPS sizes its real array as INFO(8), the
-// analysis's estimate, times 1 + ICNTL(14)/100: when it says how many entries
-// were missing, the percentage grows by twice that share of the estimate
-// (what is missing when it stopped is a lower bound of what the rest needs),
-// and by at least a quarter, so that a small shortfall does not cost many
-// attempts. Without a count it doubles. Capped so that it stays an int.
+// analysis's estimate, times 1 + ICNTL(14)/100. The percentage doubles, as it
+// always has (the workspace a factorisation runs with is kept for the next
+// ones, and its size is not neutral: MUMPS's pivoting then rounds
+// differently); when MUMPS says how many entries were missing, it grows by
+// twice that share of the estimate if that is more (what is missing when it
+// stopped is a lower bound of what the rest needs), so that a large shortfall
+// does not cost many attempts. Capped so that it stays an int.
 int enlargedWorkspace(int percent, int infog1, int infog2, int info8) {
     constexpr std::int64_t kMaxPercent = 1000000;
     std::int64_t next = 2 * static_cast<std::int64_t>(percent);
     const std::int64_t missing = ma57::mumpsCount(infog2), estimate = ma57::mumpsCount(info8);
     if ((infog1 == -9 || infog1 == -19) && missing > 0 && estimate > 0) {
         const std::int64_t share = (200 * missing + estimate - 1) / estimate;
-        next = percent + std::max(share, static_cast<std::int64_t>(percent + 3) / 4);
+        next = std::max(next, percent + share);
     }
     return static_cast<int>(std::min(next, kMaxPercent));
 }

@@ -52,15 +52,13 @@ TEST_F(WorkspaceRetry, GrowsByTheEntriesMumpsFoundMissing) {
     EXPECT_GE(percentAfter(-9, missing), before + 300);
 }
 
-TEST_F(WorkspaceRetry, ASmallShortfallGrowsLessThanDoubling) {
-    const int after = percentAfter(-9, 1);
-    EXPECT_GT(after, before);
-    EXPECT_LT(after, 2 * before);
+TEST_F(WorkspaceRetry, ASmallShortfallStillDoubles) {
+    EXPECT_EQ(percentAfter(-9, 1), 2 * before);
 }
 
 TEST_F(WorkspaceRetry, ReadsMissingEntriesGivenInMillions) {
-    const int thousand = percentAfter(-9, 1000);
-    EXPECT_GT(percentAfter(-9, -1), thousand);   // -1: one million
+    // -1: one million entries, far more than doubling gives here.
+    EXPECT_GE(percentAfter(-9, -1), before + static_cast<int>(200 * 1000000 / estimate));
 }
 
 TEST_F(WorkspaceRetry, DoublesWithoutACount) {
