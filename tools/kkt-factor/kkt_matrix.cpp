@@ -4,6 +4,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "dorvhost/symmetric_lower.h"
 #include "mmio.h"
 
 namespace kkt {
@@ -75,27 +76,27 @@ LowerCcs quasiDefiniteKkt(const std::string& problemDir) {
     return k;
 }
 
+namespace {
+
+// The stored entries, column by column.
+auto entriesOf(const LowerCcs& a) {
+    return [&a](auto f) {
+        for (std::int64_t j = 0; j < a.n; ++j)
+            for (std::int64_t p = a.jc[j]; p < a.jc[j + 1]; ++p) f(a.ir[p], j, a.pr[p]);
+    };
+}
+
+}  // namespace
+
 std::vector<double> symmetricTimes(const LowerCcs& a, const std::vector<double>& x) {
     std::vector<double> y(static_cast<std::size_t>(a.n), 0.0);
-    for (std::int64_t j = 0; j < a.n; ++j) {
-        for (std::int64_t p = a.jc[j]; p < a.jc[j + 1]; ++p) {
-            std::int64_t i = a.ir[p];
-            y[i] += a.pr[p] * x[j];
-            if (i != j) y[j] += a.pr[p] * x[i];
-        }
-    }
+    dorvhost::addSymmetricProduct(entriesOf(a), x.data(), y.data());
     return y;
 }
 
 double symmetricNormInf(const LowerCcs& a) {
     std::vector<double> rowSum(static_cast<std::size_t>(a.n), 0.0);
-    for (std::int64_t j = 0; j < a.n; ++j) {
-        for (std::int64_t p = a.jc[j]; p < a.jc[j + 1]; ++p) {
-            std::int64_t i = a.ir[p];
-            rowSum[i] += std::fabs(a.pr[p]);
-            if (i != j) rowSum[j] += std::fabs(a.pr[p]);
-        }
-    }
+    dorvhost::addSymmetricRowSums(entriesOf(a), rowSum.data());
     return rowSum.empty() ? 0.0 : *std::max_element(rowSum.begin(), rowSum.end());
 }
 
