@@ -10,7 +10,7 @@ InteriorPoint::InteriorPoint(const QpData& original, const Settings& settings, c
       model_(original, scaling_), newton_(model_, settings),
       termination_(original, model_, scaling_, settings),
       endGame_(original, model_, newton_, scaling_, termination_, settings, control),
-      step_(model_, newton_, settings) {}
+      step_(model_, newton_, settings, control) {}
 
 // The start: the least-squares point of the KKT system with unit weights,
 // its slacks h - G x raised to at least 1, and unit multipliers. (Shifting

@@ -23,8 +23,9 @@ double meanComplementarity(const std::vector<double>& s, const std::vector<doubl
 
 }  // namespace
 
-PredictorCorrector::PredictorCorrector(const QpModel& model, NewtonSystem& newton, const Settings& settings)
-    : model_(model), newton_(newton), settings_(settings) {
+PredictorCorrector::PredictorCorrector(const QpModel& model, NewtonSystem& newton, const Settings& settings,
+                                       const RunControl& control)
+    : model_(model), newton_(newton), settings_(settings), control_(control) {
     const std::size_t n = static_cast<std::size_t>(model.n()), mEq = static_cast<std::size_t>(model.mEq()),
                       mG = static_cast<std::size_t>(model.mG());
     bx_.resize(n);
@@ -69,6 +70,7 @@ double PredictorCorrector::take(const Residuals& res, double mu, bool residualsM
     for (double r : res.eq) residual = std::max(residual, std::fabs(r));
     for (double r : rg) residual = std::max(residual, std::fabs(r));
     if (mu > 0.0 && !residualsMet) sigma = std::max(sigma, std::min(1.0, residualShare * residual / mu));
+    if (control_.mustStop()) return -1.0;
     // Corrector with the second-order term of the predictor.
     for (std::int64_t k = 0; k < mG; ++k) {
         rc[k] = s[k] * z[k] + ds_[k] * dz_[k] - sigma * mu;
@@ -96,7 +98,7 @@ double PredictorCorrector::centralityCorrections(const Iterate& it, double targe
     const auto& z = it.z;
     auto &bz = cb_, &t = target_, &cx = cx_, &cy = cy_, &cz = cz_, &cs = cs_, &tx = tx_, &ty = ty_, &tz = tz_,
          &ts = ts_;
-    for (int c = 0; c < settings_.maxCorrectors && alpha < 1.0; ++c) {
+    for (int c = 0; c < settings_.maxCorrectors && alpha < 1.0 && !control_.mustStop(); ++c) {
         const double trial = std::min(1.0, 1.5 * alpha + 0.1);
         for (std::int64_t k = 0; k < mG; ++k) {
             const double v = (s[k] + trial * ds_[k]) * (z[k] + trial * dz_[k]);

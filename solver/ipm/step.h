@@ -9,15 +9,19 @@
 #include "iterate.h"
 #include "newton.h"
 #include "qp_model.h"
+#include "run_control.h"
 
 namespace dorvqp {
 
 class PredictorCorrector {
 public:
-    PredictorCorrector(const QpModel& model, NewtonSystem& newton, const Settings& settings);
+    PredictorCorrector(const QpModel& model, NewtonSystem& newton, const Settings& settings,
+                       const RunControl& control);
 
     // Moves `it` along the corrected direction; returns the step length, or
-    // a negative value when the factorisation fails. residualShare: the
+    // a negative value when the factorisation fails or the solve must stop
+    // (asked between the step's solves: on large problems they take longer
+    // than the factorisation). residualShare: the
     // centring target stays at least this share of the largest residual
     // unless residualsMet (then only the gap is left to close).
     double take(const Residuals& res, double mu, bool residualsMet, double residualShare, Iterate& it);
@@ -31,6 +35,7 @@ private:
     const QpModel& model_;
     NewtonSystem& newton_;
     const Settings& settings_;
+    const RunControl& control_;
     std::vector<double> dx_, dy_, dz_, ds_;
     // Workspace, sized once: right-hand sides and the correctors' trial step.
     std::vector<double> bx_, by_, rg_, bz_, rc_, cb_, zeroX_, zeroY_, target_, cx_, cy_, cz_, cs_, tx_, ty_, tz_, ts_;
