@@ -30,7 +30,8 @@ namespace {
 Variant firstRun(const Settings& s) { return {true, s.residualShare}; }
 Variant repeatRun(const Settings& s) { return {false, s.repeatResidualShare}; }
 
-Result report(const QpData& data, const InteriorPoint& ipm, const RunOutcome& run, double seconds) {
+Result report(const Problem& problem, const QpData& data, const InteriorPoint& ipm, const RunOutcome& run,
+              double tolerance, double seconds) {
     Result r;
     r.status = run.status;
     r.iterations = run.iterations;
@@ -43,8 +44,22 @@ Result report(const QpData& data, const InteriorPoint& ipm, const RunOutcome& ru
     originalVariables(ipm.scaling(), run.iterate, r.x);
     std::vector<double> w;
     originalMultipliers(ipm.model(), ipm.scaling(), run.iterate, w);
-    settleForcingMultipliers(data, ipm.model().forcedBounds(), w);
-    splitRowMultipliers(data, w, r.y, r.z);
+    std::vector<double> settled = w;
+    settleForcingMultipliers(data, ipm.model().forcedBounds(), r.x, settled);
+    splitRowMultipliers(data, settled, r.y, r.z);
+    if (settled != w) {
+        // The hand-back to the forcing rows is exact only on paper: the
+        // residual reported is that of the vectors returned, and where the
+        // rounding of large multipliers moved there costs more than the
+        // measured residual allows, the measured multipliers are kept.
+        const double allowed = std::max(run.measures.dualResidual, tolerance);
+        const SolutionMeasures m = measureSolution(problem, r.x, r.y, r.z);
+        if (m.dualResidual <= allowed) {
+            r.dualResidual = m.dualResidual;
+        } else {
+            splitRowMultipliers(data, w, r.y, r.z);
+        }
+    }
     if (run.status == Status::primal_infeasible) {
         // Diverging multipliers, brought to a largest entry of 1.
         double size = 0.0;
@@ -127,7 +142,7 @@ Result solveProblem(const Problem& problem, const Settings& settings, bool mayTr
         InteriorPoint ipm(data, settings, control);
         RunOutcome first = ipm.run(firstRun(settings));
         if (first.status != Status::numerical_error || !settings.repeatOnBreakdown || control.mustStop()) {
-            Result r = report(data, ipm, first, control.elapsed());
+            Result r = report(problem, data, ipm, first, settings.tolerance, control.elapsed());
             confirmCertificate(problem, settings, control, r);
             return r;
         }
@@ -135,7 +150,7 @@ Result solveProblem(const Problem& problem, const Settings& settings, bool mayTr
         // whether there is a feasible point at all.
         if (mayTryElastic && farFromFeasible(data, first.measures.primalResidual)) {
             control.log(1, "far from feasible: the elastic feasibility problem");
-            Result r = report(data, ipm, first, control.elapsed());
+            Result r = report(problem, data, ipm, first, settings.tolerance, control.elapsed());
             if (elasticCertificate(problem, settings, control, r)) {
                 r.seconds = control.elapsed();
                 return r;
@@ -150,7 +165,7 @@ Result solveProblem(const Problem& problem, const Settings& settings, bool mayTr
         RunOutcome second = ipm.run(repeatRun(settings));
         RunOutcome& kept = second.status == Status::numerical_error ? first : second;
         kept.iterations = first.iterations + second.iterations;
-        Result r = report(data, ipm, kept, control.elapsed());
+        Result r = report(problem, data, ipm, kept, settings.tolerance, control.elapsed());
         confirmCertificate(problem, settings, control, r);
         return r;
     } catch (const dorvhost::HostError& e) {

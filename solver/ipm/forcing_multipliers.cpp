@@ -4,11 +4,13 @@
 #include <cmath>
 #include <unordered_map>
 
+#include "symmetric_product.h"
+
 namespace dorvqp {
 
 void settleForcingMultipliers(const QpData& original,
                               const std::vector<std::vector<std::pair<std::int64_t, int>>>& forcedBounds,
-                              std::vector<double>& w) {
+                              const std::vector<double>& x, std::vector<double>& w) {
     // The entries of the forcing rows and of the bound rows they force.
     std::vector<char> wanted(static_cast<std::size_t>(original.m), 0);
     bool any = false;
@@ -55,6 +57,26 @@ void settleForcingMultipliers(const QpData& original,
             if (found != entries[i].end() && boundEntry[row] != 0.0) w[row] -= found->second * t / boundEntry[row];
         }
     }
+    // The dual equation of each variable with a forced bound, summed in long
+    // double, decides that bound's multiplier.
+    std::vector<long double> dual(original.q.begin(), original.q.end());
+    addSymmetricLowerProduct<long double>(original.n, original.P.colStart.data(), original.P.row.data(),
+                                          [&](std::int64_t k) { return static_cast<long double>(original.P.value[k]); },
+                                          x.data(), dual.data());
+    for (std::size_t k = 0; k < original.A.size(); ++k)
+        dual[original.A.col[k]] += static_cast<long double>(original.A.value[k]) * w[original.A.row[k]];
+    std::vector<char> done(static_cast<std::size_t>(original.m), 0);
+    for (const auto& bounds : forcedBounds)
+        for (const auto& [row, side] : bounds) {
+            if (done[row] || boundEntry[row] == 0.0) continue;
+            done[row] = 1;
+            const std::int64_t j = boundColumn[row];
+            long double next = w[row] - dual[j] / boundEntry[row];
+            // A multiplier the rounding would turn to the wrong side is zero.
+            if (side * next < 0.0L) next = 0.0L;
+            dual[j] += boundEntry[row] * (static_cast<double>(next) - static_cast<long double>(w[row]));
+            w[row] = static_cast<double>(next);
+        }
 }
 
 }  // namespace dorvqp
