@@ -174,6 +174,11 @@ void KktSystem::solveOnce(std::vector<double>& v) {
     for (std::int64_t i = 0; i < size_; ++i) v[i] = colScale_[i] * solution[i];
 }
 
+double KktSystem::boundMultiplier(std::size_t i, const std::vector<double>& x, const std::vector<double>& t) const {
+    const RowInfo& info = model_.rows()[i];
+    return mode_.weight[i] * (info.coefficient * x[info.column] - t[i]);
+}
+
 void KktSystem::solveReduced(const std::vector<double>& bx, const std::vector<double>& t, std::vector<double>& x,
                              std::vector<double>& w) {
     // A one-entry row's w_i = weight (a x_j - t_i) eliminated leaves
@@ -190,7 +195,7 @@ void KktSystem::solveReduced(const std::vector<double>& bx, const std::vector<do
     w.assign(rows.size(), 0.0);
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const RowInfo& info = rows[i];
-        if (info.kind == RowKind::Singleton) w[i] = mode_.weight[i] * (info.coefficient * x[info.column] - t[i]);
+        if (info.kind == RowKind::Singleton) w[i] = boundMultiplier(i, x, t);
         else if (info.kktIndex >= 0) w[i] = reduced_[n_ + info.kktIndex];
     }
 }
@@ -254,7 +259,7 @@ void KktSystem::solve(const std::vector<double>& bx, const std::vector<double>& 
     if (fromStart) {
         for (std::size_t i = 0; i < rows.size(); ++i) {
             const RowInfo& info = rows[i];
-            if (info.kind == RowKind::Singleton) w[i] = mode_.weight[i] * (info.coefficient * x[info.column] - t[i]);
+            if (info.kind == RowKind::Singleton) w[i] = boundMultiplier(i, x, t);
             else if (info.kktIndex < 0) w[i] = 0.0;
         }
     } else {

@@ -88,6 +88,8 @@ private:
     // from their elimination.
     void solveReduced(const std::vector<double>& bx, const std::vector<double>& t, std::vector<double>& x,
                       std::vector<double>& w);
+    // The eliminated multiplier weight_i (a x_j - t_i) of one-entry row i.
+    double boundMultiplier(std::size_t i, const std::vector<double>& x, const std::vector<double>& t) const;
     // One solve of the regularised, balanced factorisation, in place.
     void solveOnce(std::vector<double>& v);
     // The size of (x, w) on the KKT matrix's rows, balanced.

@@ -8,15 +8,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "kkt_matrix.h"
+
 namespace hosttest {
 
-struct LowerPattern {
-    std::int64_t n = 0;
-    std::vector<std::int64_t> jc{0};
-    std::vector<std::int64_t> ir;
-    std::vector<double> pr;
-    std::int64_t nnz() const { return static_cast<std::int64_t>(ir.size()); }
-};
+using LowerPattern = kkt::LowerCcs;
 
 // zeroDiagonal: the border's diagonal entry is stored as 0 instead.
 inline LowerPattern arrowMatrix(std::int64_t order, std::int64_t width, bool zeroDiagonal = false) {

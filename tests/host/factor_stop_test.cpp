@@ -15,6 +15,7 @@
 #include "dorvhost/host.h"
 #include "dorvutil/eqnsolvers.h"
 #include "hxexception.h"
+#include "testdata.h"
 #include "hxlinalg.h"
 
 namespace {
@@ -23,15 +24,6 @@ using hosttest::LowerPattern;
 
 const char* const stopped = "KORVEX:symIndefFactor:stopped";
 const char* const solveError = "KORVEX:symIndefFactor:solveError";
-
-std::string thrownId(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const IUserException& e) {
-        return e.identifier();
-    }
-    return "";
-}
 
 void analyse(MA57_RealLDLFactor& f, const LowerPattern& a) {
     f.symbolicFactorization(a.ir.data(), a.jc.data(), a.n, a.nnz(), nullptr);
@@ -94,12 +86,12 @@ TEST_P(StopEverywhere, EndsTheFactorisationAndTheNextOneIsUnaffected) {
         StopAt at{k};
         {
             dorvhost::FactorStop stop(std::ref(at));
-            EXPECT_EQ(thrownId([&] { f.numericFactorization(a.pr.data()); }), stopped);
+            EXPECT_EQ(dorvtest::thrownIdentifier([&] { f.numericFactorization(a.pr.data()); }), stopped);
         }
         EXPECT_EQ(at.polls, k);
         EXPECT_EQ(f.INFO(1), -1000);
         EXPECT_EQ(f.INFO(25), 0);
-        EXPECT_EQ(thrownId([&] { f.solve(b.data(), 1, x.data()); }), solveError);
+        EXPECT_EQ(dorvtest::thrownIdentifier([&] { f.solve(b.data(), 1, x.data()); }), solveError);
         f.numericFactorization(a.pr.data());
         expectSame(outcome(f), want);
         f.solve(b.data(), 1, x.data());
@@ -123,7 +115,7 @@ TEST(FactorStop, StoppedRefactorisationKeepsTheChosenOrdering) {
     const dorvhost::FactorReport before = dorvhost::factorReport(f);
     {
         dorvhost::FactorStop always([] { return true; });
-        EXPECT_EQ(thrownId([&] { f.numericFactorization(a.pr.data()); }), stopped);
+        EXPECT_EQ(dorvtest::thrownIdentifier([&] { f.numericFactorization(a.pr.data()); }), stopped);
     }
     StopAt never{0};
     dorvhost::FactorStop counting(std::ref(never));
@@ -143,7 +135,7 @@ TEST(FactorStop, IsAskedBeforeEveryWorkspaceRetry) {
     {
         StopAt third{3};
         dorvhost::FactorStop stop(std::ref(third));
-        EXPECT_EQ(thrownId([&] { f.numericFactorization(a.pr.data()); }), stopped);
+        EXPECT_EQ(dorvtest::thrownIdentifier([&] { f.numericFactorization(a.pr.data()); }), stopped);
         EXPECT_EQ(dorvhost::factorReport(f).factorAttempts, 2);
     }
     dorvhost::clearFactorFaults();
@@ -165,7 +157,7 @@ TEST(FactorStop, TheInnermostRequestApplies) {
         f.numericFactorization(a.pr.data());
         EXPECT_EQ(f.INFO(1), 0);
     }
-    EXPECT_EQ(thrownId([&] { f.numericFactorization(a.pr.data()); }), stopped);
+    EXPECT_EQ(dorvtest::thrownIdentifier([&] { f.numericFactorization(a.pr.data()); }), stopped);
 }
 
 TEST(FactorStop, APredicateThatThrowsLeavesAConsistentObject) {
@@ -187,7 +179,7 @@ TEST(FactorStop, PassesThroughTheSolverWhichKeepsItsState) {
     solver.symfactor();
     {
         dorvhost::FactorStop always([] { return true; });
-        EXPECT_EQ(thrownId([&] { solver.factor(); }), stopped);
+        EXPECT_EQ(dorvtest::thrownIdentifier([&] { solver.factor(); }), stopped);
         EXPECT_EQ(solver.getsolverState(), IEqnSolver::symbolicFactored);
     }
     solver.factor();

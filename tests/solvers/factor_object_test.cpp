@@ -10,6 +10,7 @@
 #include "dorvhost/factorfaults.h"
 #include "dorvhost/factorreport.h"
 #include "hxexception.h"
+#include "testdata.h"
 #include "hxlinalg.h"
 
 namespace {
@@ -22,15 +23,6 @@ const char* const solveError = "KORVEX:symIndefFactor:solveError";
 void analyseAndFactor(MA57_RealLDLFactor& f, const kkt::LowerCcs& a) {
     f.symbolicFactorization(a.ir.data(), a.jc.data(), a.n, a.nnz(), nullptr);
     f.numericFactorization(a.pr.data());
-}
-
-std::string thrownId(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const IUserException& e) {
-        return e.identifier();
-    }
-    return "";
 }
 
 struct InertiaCase {
@@ -188,11 +180,11 @@ TEST(FactorObject, RefusesInvalidPatterns) {
     };
     for (auto& c : cases) {
         MA57_RealLDLFactor f;
-        EXPECT_EQ(thrownId([&] {
+        EXPECT_EQ(dorvtest::thrownIdentifier([&] {
                       f.symbolicFactorization(c.ir.data(), c.jc.data(), c.n, c.nnz, nullptr);
                   }),
                   "KORVEX:symIndefFactor:invalidPattern");
-        EXPECT_EQ(thrownId([&] { f.numericFactorization(nullptr); }), tooManyAttempts);
+        EXPECT_EQ(dorvtest::thrownIdentifier([&] { f.numericFactorization(nullptr); }), tooManyAttempts);
     }
 }
 
@@ -201,28 +193,28 @@ TEST(FactorObject, HoldsNoFactorsAfterAFailure) {
     std::vector<double> b = {1, 1}, x(2);
 
     MA57_RealLDLFactor neverFactored;
-    EXPECT_EQ(thrownId([&] { neverFactored.solve(b.data(), 1, x.data()); }), solveError);
+    EXPECT_EQ(dorvtest::thrownIdentifier([&] { neverFactored.solve(b.data(), 1, x.data()); }), solveError);
     EXPECT_LT(neverFactored.INFO(1), 0);
 
     // A failed analysis drops the factors of the last matrix.
     MA57_RealLDLFactor f;
     analyseAndFactor(f, a);
     std::vector<std::int64_t> badJc = {0, 5, 3};
-    EXPECT_NE(thrownId([&] { f.symbolicFactorization(a.ir.data(), badJc.data(), 2, 3, nullptr); }),
+    EXPECT_NE(dorvtest::thrownIdentifier([&] { f.symbolicFactorization(a.ir.data(), badJc.data(), 2, 3, nullptr); }),
               "");
-    EXPECT_EQ(thrownId([&] { f.solve(b.data(), 1, x.data()); }), solveError);
+    EXPECT_EQ(dorvtest::thrownIdentifier([&] { f.solve(b.data(), 1, x.data()); }), solveError);
 
     // So does a failed factorisation.
     analyseAndFactor(f, a);
     dorvhost::failNextFactorCall(dorvhost::FactorPhase::numericFactorization, tooManyAttempts);
-    EXPECT_EQ(thrownId([&] { f.numericFactorization(a.pr.data()); }), tooManyAttempts);
-    EXPECT_EQ(thrownId([&] { f.solve(b.data(), 1, x.data()); }), solveError);
+    EXPECT_EQ(dorvtest::thrownIdentifier([&] { f.numericFactorization(a.pr.data()); }), tooManyAttempts);
+    EXPECT_EQ(dorvtest::thrownIdentifier([&] { f.solve(b.data(), 1, x.data()); }), solveError);
     EXPECT_EQ(f.INFO(25), 0);
 
     // A failed solve keeps them.
     f.numericFactorization(a.pr.data());
     dorvhost::failNextFactorCall(dorvhost::FactorPhase::solve, solveError, -5);
-    EXPECT_EQ(thrownId([&] { f.solve(b.data(), 1, x.data()); }), solveError);
+    EXPECT_EQ(dorvtest::thrownIdentifier([&] { f.solve(b.data(), 1, x.data()); }), solveError);
     EXPECT_EQ(f.INFO(1), -5);
     f.solve(b.data(), 1, x.data());
     EXPECT_EQ(f.INFO(1), 0);
@@ -239,9 +231,9 @@ TEST(FactorObject, RefusesValuesThatAreNotFinite) {
         analyseAndFactor(f, a);
         std::vector<double> values = a.pr;
         values[1] = bad;
-        EXPECT_EQ(thrownId([&] { f.numericFactorization(values.data()); }), tooManyAttempts);
+        EXPECT_EQ(dorvtest::thrownIdentifier([&] { f.numericFactorization(values.data()); }), tooManyAttempts);
         EXPECT_LT(f.INFO(1), 0);
-        EXPECT_EQ(thrownId([&] { f.solve(b.data(), 1, x.data()); }), solveError);
+        EXPECT_EQ(dorvtest::thrownIdentifier([&] { f.solve(b.data(), 1, x.data()); }), solveError);
         // A value above the diagonal is not read.
         kkt::LowerCcs both = solvertest::bothTriangles({{2, 0, 1}, {0, 2, 1}, {1, 1, 0}});
         both.pr[4] = bad;   // (0, 2), above the diagonal
@@ -265,10 +257,10 @@ TEST(FactorObject, EnlargesTheWorkspaceWhileMumpsAsksForMore) {
 
     // Attempts that run out: the object gives up and holds no factors.
     dorvhost::shortenWorkspace(1000);
-    EXPECT_EQ(thrownId([&] { f.numericFactorization(a.pr.data()); }), tooManyAttempts);
+    EXPECT_EQ(dorvtest::thrownIdentifier([&] { f.numericFactorization(a.pr.data()); }), tooManyAttempts);
     EXPECT_EQ(f.INFO(1), -9);
     std::vector<double> b = {1, 1, 1}, x(3);
-    EXPECT_EQ(thrownId([&] { f.solve(b.data(), 1, x.data()); }), solveError);
+    EXPECT_EQ(dorvtest::thrownIdentifier([&] { f.solve(b.data(), 1, x.data()); }), solveError);
     EXPECT_EQ(dorvhost::factorReport(f).workspacePercent, 4 * before);
     dorvhost::clearFactorFaults();
     f.numericFactorization(a.pr.data());

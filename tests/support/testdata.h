@@ -1,6 +1,7 @@
 // Where the tests find their data, and small helpers shared by all areas.
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace dorvtest {
@@ -11,6 +12,8 @@ std::string sharedDataDir();
 std::string projectDataDir();
 // True when ../shared/data is present (it is beside the clone in CI).
 bool haveSharedData();
+// The identifier of the IUserException that `call` throws, "" when none.
+std::string thrownIdentifier(const std::function<void()>& call);
 
 }  // namespace dorvtest
 
