@@ -57,6 +57,12 @@ struct Settings {
     double polishViolationShare = 0.1;  // a side violated by this share of the tolerance joins the active set
     int maxShrinkAttempts = 3;        // multiplier shrinks per run
     int maxShrinkRounds = 4;          // per shrink
+    // Last, the least-norm multipliers of the point, a QP of their own that
+    // this solver solves (one solve per attempt), once the iterations have
+    // stalled this long.
+    bool leastNormMultipliers = true;
+    int maxLeastNormAttempts = 1;     // per run
+    int leastNormAfterStall = 5;      // iterations without progress
     // Residuals up to this many times the tolerance are measured again on
     // the original problem in long double.
     double confirmationRange = 100.0;

@@ -93,6 +93,9 @@ const Keyword keywords[] = {
     keyword<&Settings::polishViolationShare>("polish_violation_share"),
     keyword<&Settings::maxShrinkAttempts>("max_shrink_attempts"),
     keyword<&Settings::maxShrinkRounds>("max_shrink_rounds"),
+    keyword<&Settings::leastNormMultipliers>("least_norm_multipliers"),
+    keyword<&Settings::maxLeastNormAttempts>("max_least_norm_attempts"),
+    keyword<&Settings::leastNormAfterStall>("least_norm_after_stall"),
     keyword<&Settings::confirmationRange>("confirmation_range"),
     keyword<&Settings::certificateResidual>("certificate_residual"),
 };

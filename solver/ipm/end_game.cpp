@@ -1,6 +1,7 @@
 #include "end_game.h"
 
 #include "dual_refinement.h"
+#include "least_norm_multipliers.h"
 #include "polish.h"
 #include "unscaled_residuals.h"
 
@@ -11,10 +12,11 @@ EndGame::EndGame(const QpData& original, const QpModel& model, NewtonSystem& new
     : original_(original), model_(model), newton_(newton), scaling_(scaling), termination_(termination),
       settings_(settings), control_(control) {}
 
-void EndGame::start() { polishAttempts_ = refineAttempts_ = shrinkAttempts_ = 0; }
+void EndGame::start() { polishAttempts_ = refineAttempts_ = shrinkAttempts_ = leastNormAttempts_ = 0; }
 
 void EndGame::tryToFinish(Iterate& it, Measures& m) {
-    Iterate candidate;
+    Iterate candidate, polishedPoint;
+    bool polished = false;
     auto accept = [&](const char* what) {
         const Measures cm = termination_.measure(candidate);
         if (!termination_.converged(cm)) {
@@ -41,6 +43,10 @@ void EndGame::tryToFinish(Iterate& it, Measures& m) {
             control_.log(2, "  polish: the active set did not settle");
         else if (accept("polished"))
             return;
+        else {
+            polished = true;
+            polishedPoint = candidate;
+        }
     }
     settleBoundMultipliers(model_, it, candidate);
     if (accept("bound multipliers settled")) return;
@@ -57,6 +63,35 @@ void EndGame::tryToFinish(Iterate& it, Measures& m) {
         if (shrinkMultipliers(model_, newton_.kkt(), settings_, it, shrunk)) {
             candidate = shrunk;
             if (!accept("multipliers shrunk") && !control_.mustStop()) refined(shrunk, "shrunk multipliers refined");
+        }
+        newton_.kkt().restoreRegularisation(regularisation);
+    }
+    // When the iterations have stalled with only the dual residual left and
+    // multipliers large enough for their rounding to leave it, the
+    // least-norm multipliers of the best point at hand (the polished one if
+    // the polish found its active set), then corrected.
+    if (settings_.leastNormMultipliers && leastNormAttempts_ < settings_.maxLeastNormAttempts &&
+        termination_.stalledIterations() >= settings_.leastNormAfterStall && termination_.onlyDualLeft(m) &&
+        multipliersNearRoundingFloor(model_, scaling_, it, settings_.tolerance) && !control_.mustStop()) {
+        ++leastNormAttempts_;
+        // A side computation: the iterations go on from the regularisation
+        // they had.
+        const auto regularisation = newton_.kkt().regularisation();
+        // The columns no active side reaches keep the iterate's residual
+        // unless the point itself is the active set's solution.
+        if (!polished && settings_.polish) polished = polish(model_, newton_.kkt(), scaling_, settings_, it, polishedPoint);
+        const bool polishedFeasible =
+            polished && termination_.measure(polishedPoint).primalResidual <= settings_.tolerance;
+        const Iterate& point = polishedFeasible ? polishedPoint : it;
+        const double left = settings_.timeLimit > 0.0 ? settings_.timeLimit - control_.elapsed() : 0.0;
+        Iterate leastNorm;
+        if ((settings_.timeLimit > 0.0 && left <= 0.0) ||
+            !leastNormMultipliers(model_, scaling_, settings_, left, point, leastNorm)) {
+            control_.log(2, "  least-norm multipliers: none within the tolerance");
+        } else {
+            candidate = leastNorm;
+            if (!accept("least-norm multipliers") && !control_.mustStop())
+                refined(leastNorm, "least-norm multipliers refined");
         }
         newton_.kkt().restoreRegularisation(regularisation);
     }

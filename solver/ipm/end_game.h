@@ -2,7 +2,8 @@
 // one that passes the termination test, cheapest first: the polish (the
 // active set's equality problem), the bound multipliers settled, the
 // multipliers corrected against the original problem's residual, and the
-// multipliers shrunk along an unbounded dual optimal set, then corrected.
+// multipliers shrunk along an unbounded dual optimal set, then corrected,
+// and last the least-norm multipliers of the point.
 // Each costly step has a few attempts per run.
 #pragma once
 
@@ -36,7 +37,7 @@ private:
     const Termination& termination_;
     const Settings& settings_;
     const RunControl& control_;
-    int polishAttempts_ = 0, refineAttempts_ = 0, shrinkAttempts_ = 0;
+    int polishAttempts_ = 0, refineAttempts_ = 0, shrinkAttempts_ = 0, leastNormAttempts_ = 0;
 };
 
 }  // namespace dorvqp

@@ -23,6 +23,11 @@ bool Termination::converged(const Measures& m) const {
     return residualsMet(m) && relativeGap(m) <= settings_.gapTolerance;
 }
 
+bool Termination::onlyDualLeft(const Measures& m) const {
+    return m.primalResidual <= settings_.tolerance && relativeGap(m) <= settings_.gapTolerance &&
+           m.dualResidual > settings_.tolerance;
+}
+
 bool Termination::nearlyConverged(const Measures& m) const {
     return relativeGap(m) <= settings_.endGameGap && m.primalResidual <= settings_.endGameResidual &&
            m.dualResidual <= settings_.endGameResidual;

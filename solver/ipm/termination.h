@@ -29,6 +29,9 @@ public:
 
     bool converged(const Measures& m) const;
     bool residualsMet(const Measures& m) const;
+    // All but the dual residual met: the point is optimal as far as can be
+    // told, only its multipliers are off.
+    bool onlyDualLeft(const Measures& m) const;
     // Close enough for the active set to be evident.
     bool nearlyConverged(const Measures& m) const;
 
@@ -40,6 +43,8 @@ public:
                                  const RunControl& control);
 
     const Iterate& best() const { return best_; }
+    // Iterations since the last progress.
+    int stalledIterations() const { return sinceImprovement_; }
     const Measures& bestMeasures() const { return bestMeasures_; }
 
 private:

@@ -2,7 +2,9 @@
 // (two copies of an equality and a parallel inequality), multipliers that
 // drifted to 1e6 come back to the least-norm ones with A'w unchanged, and the
 // inequality's multiplier stops at zero rather than turning negative; the
-// correction after it stays finite with that multiplier at zero.
+// correction after it stays finite with that multiplier at zero. The
+// least-norm multipliers, solved for as a QP of their own, are those of the
+// sign-constrained problem, not of the free one.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +14,7 @@
 #include "dual_refinement.h"
 #include "iterate.h"
 #include "kkt_system.h"
+#include "least_norm_multipliers.h"
 #include "newton.h"
 #include "problem_builder.h"
 #include "qp_model.h"
@@ -61,6 +64,43 @@ TEST(ShrinkMultipliers, DriftedMultipliersReturnToTheLeastNormOnes) {
     ASSERT_TRUE(dorvqp::refineMultipliers(model, newton, identity, residual, shrunk, refined));
     for (double y : refined.y) EXPECT_TRUE(std::isfinite(y));
     for (double z : refined.z) EXPECT_TRUE(std::isfinite(z));
+}
+
+TEST(LeastNormMultipliers, AreTheSignConstrainedOnes) {
+    // min 1/2 (x1^2 + x2^2) s.t. x1 + x2 = 1, x1 + x2 <= 1, x1 + x2 >= 1: at
+    // x = (1/2, 1/2) stationarity asks y + z1 - z2 = -1/2 with z >= 0. Free,
+    // the least-norm (y, z1, -z2) would be -1/6 each, so z1 < 0; with the
+    // signs kept it is y = -1/4, z1 = 0, z2 = 1/4.
+    const dorvqp::Problem p = makeProblem(2, {{0, 0, 1}, {1, 1, 1}},
+                                          {{0, 0, 1}, {1, 0, 1}, {2, 0, 1}, {0, 1, 1}, {1, 1, 1}, {2, 1, 1}},
+                                          {0, 0}, {1, -inf, 1}, {1, 1, inf});
+    const dorvqp::QpData data = dorvqp::normalise(p);
+    const dorvqp::Scaling identity = dorvqp::noScaling(data);
+    dorvqp::QpModel model(data, identity);
+    ASSERT_EQ(model.mEq(), 1);
+    ASSERT_EQ(model.mG(), 2);
+    const auto& sign = model.gSign();
+    const std::size_t upper = sign[0] > 0 ? 0 : 1, lower = 1 - upper;
+    dorvqp::Iterate it;
+    it.x = {0.5, 0.5};
+    it.s = {1e-9, 1e-9};
+    it.z.assign(2, 0.0);
+    it.z[upper] = 1e6;
+    it.z[lower] = 3e6;
+    it.y = {-0.5 - 1e6 + 3e6};
+
+    dorvqp::Iterate least;
+    ASSERT_TRUE(dorvqp::leastNormMultipliers(model, identity, dorvqp::Settings(), 0.0, it, least));
+    EXPECT_NEAR(least.y[0], -0.25, 1e-8);
+    EXPECT_NEAR(least.z[upper], 0.0, 1e-8);
+    EXPECT_NEAR(least.z[lower], 0.25, 1e-8);
+    for (double z : least.z) EXPECT_GE(z, 0.0);
+    std::vector<double> before, after;
+    model.transposeProducts(it.y, it.z, before);
+    model.transposeProducts(least.y, least.z, after);
+    for (std::size_t j = 0; j < before.size(); ++j) EXPECT_NEAR(after[j], before[j], 1e-8) << j;
+    EXPECT_EQ(least.x, it.x);
+    EXPECT_EQ(least.s, it.s);
 }
 
 }  // namespace

@@ -156,7 +156,9 @@ double referenceObjective(const std::string& name) {
 // problem, summed exactly, does not have; on QBEACONF the multipliers' own
 // rounding leaves 6e-9 until they are shrunk along the unbounded dual
 // optimal set; QSCFXM2 polishes only since the rows the polish decouples
-// keep unknowns near zero (their dropped share of A'w left 1e-5 on QSIERRA).
+// keep unknowns near zero (their dropped share of A'w left 1e-5 on QSIERRA);
+// QSIERRA's multipliers of 1.7e8 leave 2.4e-8 until its least-norm ones
+// (below 1e5) replace them.
 // (QSCRS8 and QSTANDAT pass as QPCBOEI2 does, but so close to 1e-9 that
 // another BLAS kernel's rounding can decide it: they are left to the suite.)
 class SolveDegenerate : public ::testing::TestWithParam<const char*> {};
@@ -173,7 +175,7 @@ TEST_P(SolveDegenerate, MeetsTheToleranceOnTheOriginalProblem) {
     EXPECT_LE(std::fabs(result.objective - reference), 1e-6 * std::max(1.0, std::fabs(reference)));
 }
 
-INSTANTIATE_TEST_SUITE_P(SharedData, SolveDegenerate, ::testing::Values("QBEACONF", "QPCBOEI2", "QSCFXM2"));
+INSTANTIATE_TEST_SUITE_P(SharedData, SolveDegenerate, ::testing::Values("QBEACONF", "QPCBOEI2", "QSCFXM2", "QSIERRA"));
 
 TEST(SolveLimits, IterationCapAndTimeLimitEndWithTheirStatus) {
     const Problem p = dorvqp::readProblem(dorvtest::projectDataDir() + "/qp/HS76");

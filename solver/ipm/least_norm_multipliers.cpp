@@ -1,0 +1,131 @@
+#include "least_norm_multipliers.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "dorvqp/solve.h"
+
+namespace dorvqp {
+
+namespace {
+
+// The sums' rounding counts once it reaches this share of the tolerance.
+constexpr double roundingShare = 0.1;
+constexpr int innerIterations = 30;
+
+}  // namespace
+
+bool multipliersNearRoundingFloor(const QpModel& model, const Scaling& scaling, const Iterate& it, double tolerance) {
+    std::vector<double> w;
+    model.rowMultipliers(it.y, it.z, w);
+    const SparseView& A = model.A();
+    double floor = 0.0;
+    for (std::int64_t j = 0; j < A.cols; ++j) {
+        double sum = 0.0;
+        for (std::int64_t k = A.colStart[j]; k < A.colStart[j + 1]; ++k) sum += std::fabs(A.values[k] * w[A.rowIndex[k]]);
+        floor = std::max(floor, sum / (scaling.c * scaling.D[j]));
+    }
+    return floor * std::numeric_limits<double>::epsilon() >= roundingShare * tolerance;
+}
+
+bool leastNormMultipliers(const QpModel& model, const Scaling& scaling, const Settings& settings, double secondsLeft,
+                          const Iterate& it, Iterate& out) {
+    const auto& rows = model.rows();
+    const auto& sign = model.gSign();
+    const std::int64_t m = model.m(), n = model.n();
+    const std::vector<std::int64_t> active = activeSides(model, it);
+    // Members of S and what their multiplier stands for: a free y, or the
+    // signed z of the side held active.
+    std::vector<std::int64_t> member(m, -1), memberRow;
+    for (std::int64_t i = 0; i < m; ++i) {
+        const RowKind kind = rows[i].kind;
+        if (kind == RowKind::Equality || (active[i] >= 0 && (kind == RowKind::General || kind == RowKind::Singleton))) {
+            member[i] = static_cast<std::int64_t>(memberRow.size());
+            memberRow.push_back(i);
+        }
+    }
+    if (memberRow.empty()) return false;
+    // g = -(P x + q) - A_N'w_N.
+    std::vector<double> w, g, px;
+    model.rowMultipliers(it.y, it.z, w);
+    for (std::int64_t i : memberRow) w[i] = 0.0;
+    model.multiplyATranspose(w, g);
+    model.multiplyP(it.x, px);
+    for (std::int64_t j = 0; j < n; ++j) g[j] = -(g[j] + px[j] + model.q()[j]);
+
+    // The inner problem's rows are the variables that S touches (the others'
+    // residual is out of its reach), in the original problem's units, where
+    // the residual is judged and the multipliers' size matters: the scaled
+    // A is E A D, its multipliers c w / E, its dual residual c D r.
+    const SparseView& A = model.A();
+    std::vector<std::int64_t> innerRow(n, -1), tRow, tCol;
+    std::vector<double> tValue;
+    std::int64_t innerRows = 0;
+    for (std::int64_t j = 0; j < n; ++j)
+        for (std::int64_t k = A.colStart[j]; k < A.colStart[j + 1]; ++k) {
+            const std::int64_t s = member[A.rowIndex[k]];
+            if (s < 0 || A.values[k] == 0.0) continue;
+            if (innerRow[j] < 0) innerRow[j] = innerRows++;
+            tRow.push_back(innerRow[j]);
+            tCol.push_back(s);
+            tValue.push_back(A.values[k] / (scaling.E[A.rowIndex[k]] * scaling.D[j]));
+        }
+    const auto size = static_cast<std::int64_t>(memberRow.size());
+    Problem inner;
+    inner.name = "least-norm multipliers";
+    inner.n = size;
+    inner.m = innerRows;
+    std::vector<std::int64_t> diagonal(size);
+    for (std::int64_t s = 0; s < size; ++s) diagonal[s] = s;
+    inner.P = SparseMatrix::fromTriplets(size, size, diagonal, diagonal, std::vector<double>(size, 1.0));
+    inner.q.assign(size, 0.0);
+    inner.A = SparseMatrix::fromTriplets(innerRows, size, tRow, tCol, tValue);
+    inner.l.resize(innerRows);
+    for (std::int64_t j = 0; j < n; ++j)
+        if (innerRow[j] >= 0) inner.l[innerRow[j]] = g[j] / (scaling.c * scaling.D[j]);
+    inner.u = inner.l;
+    const double infinity = std::numeric_limits<double>::infinity();
+    inner.lb.assign(size, -infinity);
+    inner.ub.assign(size, infinity);
+    for (std::int64_t s = 0; s < size; ++s) {
+        const std::int64_t k = active[memberRow[s]];
+        if (rows[memberRow[s]].kind == RowKind::Equality) continue;
+        (sign[k] > 0 ? inner.lb : inner.ub)[s] = 0.0;
+    }
+
+    Settings innerSettings = settings;
+    innerSettings.log = nullptr;
+    innerSettings.verbosity = 0;
+    innerSettings.timeLimit = secondsLeft;
+    innerSettings.tolerance = 0.1 * settings.tolerance;  // its primal residual is the dual one judged here: a margin
+    innerSettings.leastNormMultipliers = false;  // its own dual set may be unbounded too: no recursion
+    // A strictly convex problem with simple bounds takes few iterations;
+    // one that takes many is not worth its cost here.
+    innerSettings.maxIterations = innerIterations;
+    innerSettings.repeatOnBreakdown = false;
+    const Result r = solve(inner, innerSettings);
+    // Its primal residual is the dual residual of the columns it reaches:
+    // of use only when within the tolerance (the correction after it
+    // polishes, it cannot rescue).
+    if (static_cast<std::int64_t>(r.x.size()) != size || !(r.primalResidual <= settings.tolerance)) return false;
+    for (double v : r.x)
+        if (!std::isfinite(v)) return false;
+
+    out = it;
+    for (std::int64_t s = 0; s < size; ++s) {
+        const std::int64_t i = memberRow[s];
+        const RowInfo& info = rows[i];
+        const double scaled = scaling.c * r.x[s] / scaling.E[i];
+        if (info.kind == RowKind::Equality) {
+            out.y[info.eqIndex] = scaled;
+            continue;
+        }
+        for (int t = 0; t < info.gCount; ++t) out.z[info.gFirst + t] = 0.0;
+        const std::int64_t k = active[i];
+        out.z[k] = std::fmax(0.0, sign[k] * scaled);
+    }
+    return true;
+}
+
+}  // namespace dorvqp
