@@ -21,6 +21,82 @@ bool refineMultipliers(const QpModel& model, NewtonSystem& newton, const Scaling
 
 namespace {
 
+// The least-squares iterations stop when the residual has fallen by this
+// factor, or after this many steps; from zero they move toward the
+// least-norm dx, which is what keeps the rows' activity as it is.
+constexpr double absorbReduction = 1e-6;
+constexpr int absorbSteps = 500;
+
+double dot(const std::vector<double>& a, const std::vector<double>& b) {
+    double sum = 0.0;
+    for (std::size_t i = 0; i < a.size(); ++i) sum += a[i] * b[i];
+    return sum;
+}
+
+double largest(const std::vector<double>& v) {
+    double m = 0.0;
+    for (double e : v) m = std::max(m, std::fabs(e));
+    return m;
+}
+
+}  // namespace
+
+bool absorbDualResidual(const QpModel& model, const Scaling& scaling, const std::vector<double>& dualResidual,
+                        const Iterate& it, Iterate& out) {
+    const std::int64_t n = model.n();
+    // A variable held at a bound has that bound's multiplier to take its
+    // residual (settleBoundMultipliers); the others are free to move.
+    std::vector<char> free(n, 1);
+    for (const RowInfo& info : model.rows())
+        if (info.kind == RowKind::Singleton && activeSide(info, it) >= 0) free[info.column] = 0;
+    // M = P restricted to the free variables, symmetric.
+    auto multiplyM = [&](const std::vector<double>& v, std::vector<double>& mv) {
+        model.multiplyP(v, mv);
+        for (std::int64_t j = 0; j < n; ++j)
+            if (!free[j]) mv[j] = 0.0;
+    };
+    // In the scaled problem c D P D (dx / D) = -c D r. Least squares
+    // (CGLS): the residual left need not be in M's range.
+    std::vector<double> r(n, 0.0), sv, p, q, dx(n, 0.0), best(n, 0.0);
+    for (std::int64_t j = 0; j < n; ++j)
+        if (free[j]) r[j] = -dualResidual[j] * scaling.D[j] * scaling.c;
+    const double start = largest(r);
+    if (start == 0.0) return false;
+    double bestResidual = start;
+    multiplyM(r, sv);
+    p = sv;
+    double gamma = dot(sv, sv);
+    for (int step = 0; step < absorbSteps && gamma > 0.0; ++step) {
+        multiplyM(p, q);
+        const double qq = dot(q, q);
+        if (!(qq > 0.0)) break;
+        const double alpha = gamma / qq;
+        for (std::int64_t j = 0; j < n; ++j) {
+            dx[j] += alpha * p[j];
+            r[j] -= alpha * q[j];
+        }
+        const double left = largest(r);
+        if (left < bestResidual) {
+            bestResidual = left;
+            best = dx;
+            if (left <= absorbReduction * start) break;
+        }
+        multiplyM(r, sv);
+        const double next = dot(sv, sv);
+        for (std::int64_t j = 0; j < n; ++j) p[j] = sv[j] + (next / gamma) * p[j];
+        gamma = next;
+    }
+    if (bestResidual == start) return false;
+    out = it;
+    for (std::int64_t j = 0; j < n; ++j) out.x[j] += best[j];
+    std::vector<double> gx;
+    model.multiplyG(out.x, gx);
+    for (std::int64_t k = 0; k < model.mG(); ++k) out.s[k] = std::max(model.h()[k] - gx[k], 0.0);
+    return true;
+}
+
+namespace {
+
 // A multiplier this small against the largest has reached zero.
 constexpr double zeroShare = 1e-12;
 

@@ -24,6 +24,17 @@ namespace dorvqp {
 bool refineMultipliers(const QpModel& model, NewtonSystem& newton, const Scaling& scaling,
                        const std::vector<double>& dualResidual, const Iterate& it, Iterate& refined);
 
+// Fills `absorbed` from `it` with the point moved, multipliers kept, by the
+// least-norm dx with P dx = -dualResidual on the variables without an active
+// bound, in the least-squares sense (conjugate gradients on the normal
+// equations from zero, P restricted to them: it may be singular). Multipliers
+// of 1e7 cannot move by less than their spacing of 1e-9, but x of order 1 can:
+// what is left of the dual residual after refineMultipliers is that spacing,
+// and P absorbs it with a dx of 1e-12 that the rows hardly see. False when
+// no step reduces the residual.
+bool absorbDualResidual(const QpModel& model, const Scaling& scaling, const std::vector<double>& dualResidual,
+                        const Iterate& it, Iterate& absorbed);
+
 // Fills `shrunk` from `it` with multipliers moved, A'w unchanged, toward the
 // least-norm ones of the equality rows and active sides, as far as their
 // signs allow (a few rounds; sides that reach zero leave at zero). The dual

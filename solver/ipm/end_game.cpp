@@ -14,87 +14,102 @@ EndGame::EndGame(const QpData& original, const QpModel& model, NewtonSystem& new
 
 void EndGame::start() { polishAttempts_ = refineAttempts_ = shrinkAttempts_ = leastNormAttempts_ = 0; }
 
+bool EndGame::accept(const Iterate& candidate, const char* what, Iterate& it, Measures& m) const {
+    const Measures cm = termination_.measure(candidate);
+    if (!termination_.converged(cm)) {
+        control_.log(2, "  %s: not converged (pres %.3e dres %.3e gap %.3e)", what, cm.primalResidual, cm.dualResidual,
+                     cm.gap);
+        return false;
+    }
+    it = candidate;
+    m = cm;
+    control_.log(1, "%s", what);
+    return true;
+}
+
+// The multipliers' correction against the original problem's residual, then
+// what is left of it, the spacing of large multipliers, absorbed by the point.
+bool EndGame::refined(const Iterate& from, const char* what, Iterate& it, Measures& m) {
+    const UnscaledResiduals u = unscaledResiduals(original_, model_, scaling_, from);
+    Iterate corrected, absorbed;
+    if (!refineMultipliers(model_, newton_, scaling_, u.dualResidual, from, corrected)) return false;
+    if (accept(corrected, what, it, m)) return true;
+    const UnscaledResiduals left = unscaledResiduals(original_, model_, scaling_, corrected);
+    return absorbDualResidual(model_, scaling_, left.dualResidual, corrected, absorbed) &&
+           accept(absorbed, "dual residual absorbed by the point", it, m);
+}
+
 void EndGame::tryToFinish(Iterate& it, Measures& m) {
-    Iterate candidate, polishedPoint;
-    bool polished = false;
-    auto accept = [&](const char* what) {
-        const Measures cm = termination_.measure(candidate);
-        if (!termination_.converged(cm)) {
-            control_.log(2, "  %s: not converged (pres %.3e dres %.3e gap %.3e)", what, cm.primalResidual,
-                         cm.dualResidual, cm.gap);
-            return false;
-        }
-        it = candidate;
-        m = cm;
-        control_.log(1, "%s", what);
-        return true;
-    };
-    // The multipliers' correction against the original problem's residual.
-    auto refined = [&](const Iterate& from, const char* what) {
-        const UnscaledResiduals u = unscaledResiduals(original_, model_, scaling_, from);
-        return refineMultipliers(model_, newton_, scaling_, u.dualResidual, from, candidate) && accept(what);
-    };
     // The polish costs a factorisation, so a few attempts; settling the
     // bound multipliers costs products only, so every iterate. Between the
     // steps that factor, the limits are asked again.
+    Iterate candidate;
+    std::optional<Iterate> polished;
     if (settings_.polish && polishAttempts_ < settings_.maxPolishAttempts && !control_.mustStop()) {
         ++polishAttempts_;
         if (!polish(model_, newton_.kkt(), scaling_, settings_, it, candidate))
             control_.log(2, "  polish: the active set did not settle");
-        else if (accept("polished"))
+        else if (accept(candidate, "polished", it, m))
             return;
-        else {
-            polished = true;
-            polishedPoint = candidate;
-        }
+        else
+            polished = candidate;
     }
     settleBoundMultipliers(model_, it, candidate);
-    if (accept("bound multipliers settled")) return;
+    if (accept(candidate, "bound multipliers settled", it, m)) return;
     if (refineAttempts_ < settings_.maxPolishAttempts && !control_.mustStop()) {
         ++refineAttempts_;
-        if (refined(it, "multipliers refined")) return;
+        if (refined(it, "multipliers refined", it, m)) return;
     }
-    // Last, multipliers drawn in from a drift along the unbounded dual
-    // optimal set, then corrected: a few factorisations each.
     if (shrinkAttempts_ < settings_.maxShrinkAttempts && !control_.mustStop()) {
         ++shrinkAttempts_;
-        const auto regularisation = newton_.kkt().regularisation();
-        Iterate shrunk;
-        if (shrinkMultipliers(model_, newton_.kkt(), settings_, it, shrunk)) {
-            candidate = shrunk;
-            if (!accept("multipliers shrunk") && !control_.mustStop()) refined(shrunk, "shrunk multipliers refined");
-        }
-        newton_.kkt().restoreRegularisation(regularisation);
+        if (tryShrink(it, m)) return;
     }
-    // When the iterations have stalled with only the dual residual left and
-    // multipliers large enough for their rounding to leave it, the
-    // least-norm multipliers of the best point at hand (the polished one if
-    // the polish found its active set), then corrected.
     if (settings_.leastNormMultipliers && leastNormAttempts_ < settings_.maxLeastNormAttempts &&
         termination_.stalledIterations() >= settings_.leastNormAfterStall && termination_.onlyDualLeft(m) &&
         multipliersNearRoundingFloor(model_, scaling_, it, settings_.tolerance) && !control_.mustStop()) {
         ++leastNormAttempts_;
-        // A side computation: the iterations go on from the regularisation
-        // they had.
-        const auto regularisation = newton_.kkt().regularisation();
-        // The columns no active side reaches keep the iterate's residual
-        // unless the point itself is the active set's solution.
-        if (!polished && settings_.polish) polished = polish(model_, newton_.kkt(), scaling_, settings_, it, polishedPoint);
-        const bool polishedFeasible =
-            polished && termination_.measure(polishedPoint).primalResidual <= settings_.tolerance;
-        const Iterate& point = polishedFeasible ? polishedPoint : it;
-        const double left = settings_.timeLimit > 0.0 ? settings_.timeLimit - control_.elapsed() : 0.0;
-        Iterate leastNorm;
-        if ((settings_.timeLimit > 0.0 && left <= 0.0) ||
-            !leastNormMultipliers(model_, scaling_, settings_, left, point, leastNorm)) {
-            control_.log(2, "  least-norm multipliers: none within the tolerance");
-        } else {
-            candidate = leastNorm;
-            if (!accept("least-norm multipliers") && !control_.mustStop())
-                refined(leastNorm, "least-norm multipliers refined");
-        }
-        newton_.kkt().restoreRegularisation(regularisation);
+        tryLeastNorm(polished, it, m);
     }
+}
+
+// Multipliers drawn in from a drift along the unbounded dual optimal set,
+// then corrected: a few factorisations, a side computation whose
+// regularisation the iterations do not keep.
+bool EndGame::tryShrink(Iterate& it, Measures& m) {
+    const auto regularisation = newton_.kkt().regularisation();
+    Iterate shrunk;
+    const bool done = shrinkMultipliers(model_, newton_.kkt(), settings_, it, shrunk) &&
+                      (accept(shrunk, "multipliers shrunk", it, m) ||
+                       (!control_.mustStop() && refined(shrunk, "shrunk multipliers refined", it, m)));
+    newton_.kkt().restoreRegularisation(regularisation);
+    return done;
+}
+
+// Once the iterations have stalled with only the dual residual left and
+// multipliers large enough for their rounding to leave it: the least-norm
+// multipliers of the best point at hand, then corrected. That point is the
+// polished one when the polish meets the rows (on the columns no active side
+// reaches, only the active set's solution has no residual of its own).
+bool EndGame::tryLeastNorm(std::optional<Iterate>& polished, Iterate& it, Measures& m) {
+    const auto regularisation = newton_.kkt().regularisation();
+    if (!polished && settings_.polish) {
+        Iterate p;
+        if (polish(model_, newton_.kkt(), scaling_, settings_, it, p)) polished = p;
+    }
+    const bool polishedFeasible =
+        polished && termination_.measure(*polished).primalResidual <= settings_.tolerance;
+    const Iterate point = polishedFeasible ? *polished : it;
+    const double left = settings_.timeLimit > 0.0 ? settings_.timeLimit - control_.elapsed() : 0.0;
+    Iterate leastNorm;
+    bool done = false;
+    if ((settings_.timeLimit > 0.0 && left <= 0.0) ||
+        !leastNormMultipliers(model_, scaling_, settings_, left, point, leastNorm))
+        control_.log(2, "  least-norm multipliers: none within the tolerance");
+    else
+        done = accept(leastNorm, "least-norm multipliers", it, m) ||
+               (!control_.mustStop() && refined(leastNorm, "least-norm multipliers refined", it, m));
+    newton_.kkt().restoreRegularisation(regularisation);
+    return done;
 }
 
 }  // namespace dorvqp

@@ -1,11 +1,13 @@
 // The end game: once an iterate is nearly converged, the ways to turn it into
 // one that passes the termination test, cheapest first: the polish (the
 // active set's equality problem), the bound multipliers settled, the
-// multipliers corrected against the original problem's residual, and the
-// multipliers shrunk along an unbounded dual optimal set, then corrected,
-// and last the least-norm multipliers of the point.
-// Each costly step has a few attempts per run.
+// multipliers corrected against the original problem's residual (what they
+// cannot represent absorbed by the point), the multipliers shrunk along an
+// unbounded dual optimal set, then corrected, and last the least-norm
+// multipliers of the point. Each costly step has a few attempts per run.
 #pragma once
+
+#include <optional>
 
 #include "dorvqp/settings.h"
 #include "iterate.h"
@@ -30,6 +32,12 @@ public:
     void tryToFinish(Iterate& it, Measures& m);
 
 private:
+    // Replaces it and m by candidate when it passes the termination test.
+    bool accept(const Iterate& candidate, const char* what, Iterate& it, Measures& m) const;
+    bool refined(const Iterate& from, const char* what, Iterate& it, Measures& m);
+    bool tryShrink(Iterate& it, Measures& m);
+    bool tryLeastNorm(std::optional<Iterate>& polished, Iterate& it, Measures& m);
+
     const QpData& original_;
     const QpModel& model_;
     NewtonSystem& newton_;

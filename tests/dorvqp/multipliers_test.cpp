@@ -4,7 +4,9 @@
 // inequality's multiplier stops at zero rather than turning negative; the
 // correction after it stays finite with that multiplier at zero. The
 // least-norm multipliers, solved for as a QP of their own, are those of the
-// sign-constrained problem, not of the free one.
+// sign-constrained problem, not of the free one. What the multipliers cannot
+// cancel is absorbed by the point in the least-squares sense, on the
+// variables without an active bound only.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -101,6 +103,32 @@ TEST(LeastNormMultipliers, AreTheSignConstrainedOnes) {
     for (std::size_t j = 0; j < before.size(); ++j) EXPECT_NEAR(after[j], before[j], 1e-8) << j;
     EXPECT_EQ(least.x, it.x);
     EXPECT_EQ(least.s, it.s);
+}
+
+TEST(AbsorbDualResidual, MovesTheFreeVariablesByTheLeastNormLeastSquaresStep) {
+    // P = diag(2, [1 1; 1 1]), singular on x2, x3; x1 >= 0 is active. Of the
+    // residual (5e-9, 3e-9, 1e-9), x1's is its bound's to take; P's range on
+    // x2, x3 is (1, 1), so the least-squares step cancels (2e-9, 2e-9) with
+    // the least-norm dx = -(1e-9, 1e-9), where plain conjugate gradients on
+    // the inconsistent system would diverge.
+    const dorvqp::Problem p = makeProblem(3, {{0, 0, 2}, {1, 1, 1}, {2, 1, 1}, {2, 2, 1}}, {{0, 0, 1}}, {0, 0, 0},
+                                          {0}, {inf});
+    const dorvqp::QpData data = dorvqp::normalise(p);
+    const dorvqp::Scaling identity = dorvqp::noScaling(data);
+    dorvqp::QpModel model(data, identity);
+    ASSERT_EQ(model.mG(), 1);
+    dorvqp::Iterate it;
+    it.x = {0.0, 0.5, -0.5};
+    it.s = {1e-9};
+    it.z = {1.0};
+    it.y = {};
+    dorvqp::Iterate absorbed;
+    ASSERT_TRUE(dorvqp::absorbDualResidual(model, identity, {5e-9, 3e-9, 1e-9}, it, absorbed));
+    EXPECT_EQ(absorbed.x[0], 0.0);
+    EXPECT_NEAR(absorbed.x[1] - it.x[1], -1e-9, 1e-15);
+    EXPECT_NEAR(absorbed.x[2] - it.x[2], -1e-9, 1e-15);
+    EXPECT_EQ(absorbed.z, it.z);
+    EXPECT_EQ(absorbed.y, it.y);
 }
 
 }  // namespace
