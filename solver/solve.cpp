@@ -143,16 +143,14 @@ Result solveProblem(const Problem& problem, const Settings& settings, bool mayTr
     try {
         InteriorPoint ipm(data, settings, control);
         RunOutcome first = ipm.run(firstRun(settings));
-        if (first.status != Status::numerical_error || !settings.repeatOnBreakdown || control.mustStop()) {
-            Result r = report(problem, data, ipm, first, settings.tolerance, control.elapsed());
-            confirmCertificate(problem, settings, control, r);
-            return r;
-        }
+        Result r = report(problem, data, ipm, first, settings.tolerance, control.elapsed());
+        confirmCertificate(problem, settings, control, r);
+        // A certificate that does not hold is a breakdown like any other.
+        if (r.status != Status::numerical_error || !settings.repeatOnBreakdown || control.mustStop()) return r;
         // A run that ends far from feasible: the elastic problem tells
         // whether there is a feasible point at all.
         if (mayTryElastic && farFromFeasible(data, first.measures.primalResidual)) {
             control.log(1, "far from feasible: the elastic feasibility problem");
-            Result r = report(problem, data, ipm, first, settings.tolerance, control.elapsed());
             if (elasticCertificate(problem, settings, control, r)) {
                 r.seconds = control.elapsed();
                 return r;
@@ -167,7 +165,7 @@ Result solveProblem(const Problem& problem, const Settings& settings, bool mayTr
         RunOutcome second = ipm.run(repeatRun(settings));
         RunOutcome& kept = second.status == Status::numerical_error ? first : second;
         kept.iterations = first.iterations + second.iterations;
-        Result r = report(problem, data, ipm, kept, settings.tolerance, control.elapsed());
+        r = report(problem, data, ipm, kept, settings.tolerance, control.elapsed());
         confirmCertificate(problem, settings, control, r);
         return r;
     } catch (const dorvhost::HostError& e) {

@@ -60,6 +60,28 @@ TEST(Elastic, AnInfeasibleProblemEndsWithAVerifiedCertificate) {
     EXPECT_TRUE(dorvqp::checkPrimalInfeasibility(p, r.certificateY, r.certificateZ).proves(1e-9));
 }
 
+// Ax >= b, x >= 0 with the last row of A one part in 1e8 from a
+// combination of the others: the interior-point run's diverging multipliers
+// look like a certificate on the scaled problem and fail on the original;
+// the elastic problem must then decide.
+TEST(Elastic, ACertificateThatFailsOnTheOriginalProblemFallsBackToTheElasticProblem) {
+    const std::vector<std::vector<double>> rows = {{1, -5, 2, 8, -6},
+                                                   {2, 4, -1, -2, -2},
+                                                   {-5, -1, -1, -1, -8},
+                                                   {9, -9, 5, -9, -6},
+                                                   {11, -35, 15, 22.0000001, -10}};
+    std::vector<dorvqptest::Entry> entries;
+    for (std::int64_t i = 0; i < 5; ++i)
+        for (std::int64_t j = 0; j < 5; ++j) entries.push_back({i, j, rows[i][j]});
+    dorvqp::Problem p = makeProblem(5, {}, entries, std::vector<double>(5, 0.0), {7, 0, 0, -5, -2},
+                                    std::vector<double>(5, inf));
+    p.lb.assign(5, 0.0);
+    p.ub.assign(5, inf);
+    const dorvqp::Result r = dorvqp::solve(p);
+    ASSERT_EQ(r.status, dorvqp::Status::primal_infeasible);
+    EXPECT_TRUE(dorvqp::checkPrimalInfeasibility(p, r.certificateY, r.certificateZ).proves(1e-9));
+}
+
 // x1 + x2 - x3 in [3, hi0] and x1 + x2 in [lo1, 1], x1 and x2 free, x3 in
 // [lb3, ub3]: infeasible, proved by y = (-1, 1), z = (0, 0, -1).
 struct Sides {
