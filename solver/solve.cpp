@@ -194,8 +194,9 @@ bool elasticCertificate(const Problem& problem, const Settings& settings, const 
     std::vector<double> y = elastic.y, z = farkasBoundMultipliers(problem, y);
     FarkasMeasures f = checkPrimalInfeasibility(problem, y, z);
     const double tol = settings.infeasibilityTolerance;
-    auto provesWithMargin = [&] { return f.proves(tol) && f.support <= -std::sqrt(tol) * f.size; };
-    if (!provesWithMargin() && f.support <= -std::sqrt(tol) * f.size && !control.mustStop()) {
+    auto margin = [&] { return f.size > 0.0 && f.support <= -std::sqrt(tol) * f.size; };
+    auto provesWithMargin = [&] { return f.proves(tol) && margin(); };
+    if (!provesWithMargin() && margin() && !control.mustStop()) {
         // A clear margin whose A'y + z is not met: the nearest certificate.
         control.log(1, "the elastic problem's multipliers miss A'y + z = 0 by %.3e: the nearest certificate",
                     f.residual / f.size);
