@@ -10,6 +10,7 @@
 
 #include "dorvhost/host.h"
 #include "hxexception.h"
+#include "certificate_projection.h"
 #include "elastic.h"
 #include "forcing_multipliers.h"
 #include "interior_point.h"
@@ -107,9 +108,10 @@ bool farFromFeasible(const QpData& data, double primalResidual) {
     return primalResidual > 1e-6 * scale;
 }
 
-// The elastic problem's multipliers when they prove the problem infeasible
-// with a margin (an optimum of the elastic problem at the tolerance's level
-// is a feasible problem's rounding, not a proof).
+// The elastic problem's multipliers, or the nearest certificate to them,
+// when they prove the problem infeasible with a margin (an optimum of the
+// elastic problem at the tolerance's level is a feasible problem's rounding,
+// not a proof).
 bool elasticCertificate(const Problem& problem, const Settings& settings, const RunControl& control, Result& r);
 
 }  // namespace
@@ -141,16 +143,14 @@ Result solveProblem(const Problem& problem, const Settings& settings, bool mayTr
     try {
         InteriorPoint ipm(data, settings, control);
         RunOutcome first = ipm.run(firstRun(settings));
-        if (first.status != Status::numerical_error || !settings.repeatOnBreakdown || control.mustStop()) {
-            Result r = report(problem, data, ipm, first, settings.tolerance, control.elapsed());
-            confirmCertificate(problem, settings, control, r);
-            return r;
-        }
+        Result r = report(problem, data, ipm, first, settings.tolerance, control.elapsed());
+        confirmCertificate(problem, settings, control, r);
+        // A certificate that does not hold is a breakdown like any other.
+        if (r.status != Status::numerical_error || !settings.repeatOnBreakdown || control.mustStop()) return r;
         // A run that ends far from feasible: the elastic problem tells
         // whether there is a feasible point at all.
         if (mayTryElastic && farFromFeasible(data, first.measures.primalResidual)) {
             control.log(1, "far from feasible: the elastic feasibility problem");
-            Result r = report(problem, data, ipm, first, settings.tolerance, control.elapsed());
             if (elasticCertificate(problem, settings, control, r)) {
                 r.seconds = control.elapsed();
                 return r;
@@ -165,7 +165,7 @@ Result solveProblem(const Problem& problem, const Settings& settings, bool mayTr
         RunOutcome second = ipm.run(repeatRun(settings));
         RunOutcome& kept = second.status == Status::numerical_error ? first : second;
         kept.iterations = first.iterations + second.iterations;
-        Result r = report(problem, data, ipm, kept, settings.tolerance, control.elapsed());
+        r = report(problem, data, ipm, kept, settings.tolerance, control.elapsed());
         confirmCertificate(problem, settings, control, r);
         return r;
     } catch (const dorvhost::HostError& e) {
@@ -178,18 +178,37 @@ Result solveProblem(const Problem& problem, const Settings& settings, bool mayTr
     return failed;
 }
 
+// A solve inside this one, within what is left of its time limit.
+Result innerSolve(const Problem& inner, const Settings& settings, const RunControl& control) {
+    Settings s = settings;
+    if (settings.timeLimit > 0.0) s.timeLimit = std::max(settings.timeLimit - control.elapsed(), 1e-3);
+    return solveProblem(inner, s, false);
+}
+
 bool elasticCertificate(const Problem& problem, const Settings& settings, const RunControl& control, Result& r) {
-    Settings inner = settings;
-    if (settings.timeLimit > 0.0) inner.timeLimit = std::max(settings.timeLimit - control.elapsed(), 1e-3);
-    const Result elastic = solveProblem(elasticProblem(problem), inner, false);
+    const Result elastic = innerSolve(elasticProblem(problem), settings, control);
     r.iterations += elastic.iterations;
     // Its multipliers need not be optimal to prove infeasibility: the best
     // iterate's, with the bound terms that cancel A'y, are checked.
     if (elastic.y.empty()) return false;
     std::vector<double> y = elastic.y, z = farkasBoundMultipliers(problem, y);
-    const FarkasMeasures f = checkPrimalInfeasibility(problem, y, z);
+    FarkasMeasures f = checkPrimalInfeasibility(problem, y, z);
     const double tol = settings.infeasibilityTolerance;
-    if (!f.proves(tol) || f.support > -std::sqrt(tol) * f.size) {
+    auto margin = [&] { return f.size > 0.0 && f.support <= -std::sqrt(tol) * f.size; };
+    auto provesWithMargin = [&] { return f.proves(tol) && margin(); };
+    if (!provesWithMargin() && margin() && !control.mustStop()) {
+        // A clear margin whose A'y + z is not met: the nearest certificate.
+        control.log(1, "the elastic problem's multipliers miss A'y + z = 0 by %.3e: the nearest certificate",
+                    f.residual / f.size);
+        const Result nearest = innerSolve(certificateProjection(problem, y), settings, control);
+        r.iterations += nearest.iterations;
+        if (!nearest.x.empty()) {
+            y = nearest.x;
+            z = farkasBoundMultipliers(problem, y);
+            f = checkPrimalInfeasibility(problem, y, z);
+        }
+    }
+    if (!provesWithMargin()) {
         control.log(1, "the elastic problem's multipliers prove nothing (violation %.3e, A'y + z %.3e, support %.3e)",
                     elastic.objective, f.residual / f.size, f.support / f.size);
         return false;
