@@ -104,6 +104,11 @@ bool leastNormMultipliers(const QpModel& model, const Scaling& scaling, const Se
     // one that takes many is not worth its cost here.
     innerSettings.maxIterations = innerIterations;
     innerSettings.repeatOnBreakdown = false;
+    // A point with values that are not finite has no such multipliers.
+    for (double v : inner.l)
+        if (!std::isfinite(v)) return false;
+    for (double v : inner.A.values)
+        if (!std::isfinite(v)) return false;
     const Result r = solve(inner, innerSettings);
     // Its primal residual is the dual residual of the columns it reaches:
     // of use only when within the tolerance (the correction after it
