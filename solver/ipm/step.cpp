@@ -76,10 +76,10 @@ double PredictorCorrector::take(const Residuals& res, double mu, bool residualsM
         rc[k] = s[k] * z[k] + ds_[k] * dz_[k] - sigma * mu;
         bz[k] = -rg[k] + rc[k] / z[k];
     }
-    newton_.solve(bx, by, bz, dx_, dy_, dz_);
+    const double residualLeft = newton_.solve(bx, by, bz, dx_, dy_, dz_);
     for (std::int64_t k = 0; k < mG; ++k) ds_[k] = (-rc[k] - s[k] * dz_[k]) / z[k];
     double alpha = std::min(maxStep(s, ds_), maxStep(z, dz_));
-    if (mG > 0 && mu > 0.0) alpha = centralityCorrections(it, sigma * mu, alpha);
+    if (mG > 0 && mu > 0.0) alpha = centralityCorrections(it, sigma * mu, alpha, residualLeft);
     alpha = std::min(1.0, settings_.stepToBoundary * alpha);
     for (std::size_t j = 0; j < dx_.size(); ++j) it.x[j] += alpha * dx_[j];
     for (std::size_t i = 0; i < dy_.size(); ++i) it.y[i] += alpha * dy_[i];
@@ -90,9 +90,13 @@ double PredictorCorrector::take(const Residuals& res, double mu, bool residualsM
     return alpha;
 }
 
-double PredictorCorrector::centralityCorrections(const Iterate& it, double target, double alpha) {
+double PredictorCorrector::centralityCorrections(const Iterate& it, double target, double alpha,
+                                                 double residualLeft) {
     // Gondzio's correctors: aim a longer step at products s.z inside
     // [0.1, 10] * target and keep the correction while it lengthens the step.
+    // A correction is added to a direction that has the corrector's residual
+    // already: refined below that, the sum would be no more accurate.
+    const RefinementTarget correctionTarget{RefinementTarget{}.relative, residualLeft};
     const std::int64_t mG = model_.mG();
     const auto& s = it.s;
     const auto& z = it.z;
@@ -105,7 +109,7 @@ double PredictorCorrector::centralityCorrections(const Iterate& it, double targe
             t[k] = v < 0.1 * target ? 0.1 * target - v : v > 10.0 * target ? std::max(10.0 * target - v, -10.0 * target) : 0.0;
             bz[k] = -t[k] / z[k];
         }
-        newton_.solve(zeroX_, zeroY_, bz, cx, cy, cz);
+        newton_.solve(zeroX_, zeroY_, bz, cx, cy, cz, correctionTarget);
         for (std::int64_t k = 0; k < mG; ++k) cs[k] = (t[k] - s[k] * cz[k]) / z[k];
         tx = dx_, ty = dy_, tz = dz_, ts = ds_;
         for (std::size_t j = 0; j < tx.size(); ++j) tx[j] += cx[j];

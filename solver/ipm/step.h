@@ -29,8 +29,9 @@ public:
     const std::vector<double>& dx() const { return dx_; }
 
 private:
-    // Returns the step length of the corrected direction (held in dx_ ...).
-    double centralityCorrections(const Iterate& it, double target, double alpha);
+    // Returns the step length of the corrected direction (held in dx_ ...);
+    // residualLeft: the KKT residual of the corrector's solve.
+    double centralityCorrections(const Iterate& it, double target, double alpha, double residualLeft);
 
     const QpModel& model_;
     NewtonSystem& newton_;

@@ -246,8 +246,8 @@ double KktSystem::balancedSize(const std::vector<double>& x, const std::vector<d
     return size;
 }
 
-void KktSystem::solve(const std::vector<double>& bx, const std::vector<double>& t, std::vector<double>& x,
-                      std::vector<double>& w, bool fromStart) {
+double KktSystem::solve(const std::vector<double>& bx, const std::vector<double>& t, std::vector<double>& x,
+                        std::vector<double>& w, bool fromStart, const RefinementTarget& target) {
     // The one refinement loop, against the unregularised row form and
     // measured on the balanced rows (every row on its own scale, so huge
     // decoupling or penalty rows do not hide the error of the others). A
@@ -268,9 +268,9 @@ void KktSystem::solve(const std::vector<double>& bx, const std::vector<double>& 
     double scaledB = 0.0;
     for (std::int64_t j = 0; j < n_; ++j) scaledB = std::max(scaledB, std::fabs(colScale_[j] * bx[j]));
     for (std::int64_t r = 0; r < size_ - n_; ++r) scaledB = std::max(scaledB, std::fabs(colScale_[n_ + r] * t[kktRow_[r]]));
-    const double target = 1e-15 * (1.0 + scaledB);
+    const double enough = std::max(target.relative * (1.0 + scaledB), target.absolute);
     double norm = residual(bx, t, x, w);
-    for (int step = 0; step < settings_.maxRefinementSteps && norm > target; ++step) {
+    for (int step = 0; step < settings_.maxRefinementSteps && norm > enough; ++step) {
         // The correction solves the row form for the residual (rx, rt).
         solveReduced(rx_, rt_, dx_, dw_);
         if (!(fromStart && step == 0) && balancedSize(dx_, dw_) > 0.5 * balancedSize(x, w)) break;
@@ -280,15 +280,15 @@ void KktSystem::solve(const std::vector<double>& bx, const std::vector<double>& 
         for (std::size_t i = 0; i < w.size(); ++i) w[i] += dw_[i];
         const double next = residual(bx, t, x, w);
         ++stats_.refinementSteps;
-        if (next > 0.5 * norm) {
-            if (next > norm) {
-                x.swap(lastX_);
-                w.swap(lastW_);
-            }
-            break;
+        if (next > norm) {
+            x.swap(lastX_);
+            w.swap(lastW_);
         }
-        norm = next;
+        const bool slow = next > 0.5 * norm;
+        norm = std::min(norm, next);
+        if (slow) break;
     }
+    return norm;
 }
 
 }  // namespace dorvqp

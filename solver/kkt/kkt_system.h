@@ -34,6 +34,17 @@ struct KktStatistics {
     int refinementSteps = 0;
 };
 
+// Where a solve's refinement may stop: once the residual on the balanced
+// rows is at most relative * (1 + the balanced right-hand side's size) or
+// absolute, whichever is larger. The default asks for all that rounding
+// allows (in practice the loop stops when a step no longer halves the
+// residual); a solve whose result is added to a direction that has a
+// residual already can stop at that one: each step costs a solve.
+struct RefinementTarget {
+    double relative = 1e-15;
+    double absolute = 0.0;
+};
+
 // What a mode puts on the diagonal.
 struct KktMode {
     std::vector<double> weight;     // per row of A; +inf allowed for general rows
@@ -53,9 +64,10 @@ public:
     // (n) and t (one per row of A). With fromStart the given x and w are the
     // starting point the refinement corrects (the polish starts from the
     // iterate so that degenerate multipliers stay near it); otherwise the
-    // plain solve is.
-    void solve(const std::vector<double>& bx, const std::vector<double>& t, std::vector<double>& x,
-               std::vector<double>& w, bool fromStart = false);
+    // plain solve is. Returns the residual left on the balanced rows, which
+    // is comparable between the solves of one factorisation.
+    double solve(const std::vector<double>& bx, const std::vector<double>& t, std::vector<double>& x,
+                 std::vector<double>& w, bool fromStart = false, const RefinementTarget& target = {});
 
     // Whether a factorisation with null pivots (dependent rows) counts as
     // one; otherwise the regularisation grows until there are none.

@@ -21,9 +21,9 @@ bool NewtonSystem::factor(const std::vector<double>& s, const std::vector<double
     return kkt_.factor(mode_);
 }
 
-void NewtonSystem::solve(const std::vector<double>& bx, const std::vector<double>& by,
-                         const std::vector<double>& bz, std::vector<double>& dx, std::vector<double>& dy,
-                         std::vector<double>& dz) {
+double NewtonSystem::solve(const std::vector<double>& bx, const std::vector<double>& by,
+                           const std::vector<double>& bz, std::vector<double>& dx, std::vector<double>& dy,
+                           std::vector<double>& dz, const RefinementTarget& target) {
     const auto& rows = model_.rows();
     const auto& sign = model_.gSign();
     for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -41,7 +41,7 @@ void NewtonSystem::solve(const std::vector<double>& bx, const std::vector<double
         // (A decoupled row, all of its multipliers zero, has e = 0.)
         t_[i] = mode_.weight[i] > 0.0 ? e / mode_.weight[i] : 0.0;
     }
-    kkt_.solve(bx, t_, dx, w_);
+    const double residual = kkt_.solve(bx, t_, dx, w_, false, target);
     dy.resize(model_.mEq());
     for (std::size_t i = 0; i < rows.size(); ++i)
         if (rows[i].kind == RowKind::Equality) dy[rows[i].eqIndex] = w_[i];
@@ -64,6 +64,7 @@ void NewtonSystem::solve(const std::vector<double>& bx, const std::vector<double
             dz[large] = sign[large] * (w_[i] - sign[small] * dz[small]);
         }
     }
+    return residual;
 }
 
 }  // namespace dorvqp

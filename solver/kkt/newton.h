@@ -20,9 +20,10 @@ public:
 
     // Factors for the weights of the current iterate; false when it fails.
     bool factor(const std::vector<double>& s, const std::vector<double>& z);
-    void solve(const std::vector<double>& bx, const std::vector<double>& by,
-               const std::vector<double>& bz, std::vector<double>& dx, std::vector<double>& dy,
-               std::vector<double>& dz);
+    // Returns the KKT solve's residual (KktSystem::solve).
+    double solve(const std::vector<double>& bx, const std::vector<double>& by,
+                 const std::vector<double>& bz, std::vector<double>& dx, std::vector<double>& dy,
+                 std::vector<double>& dz, const RefinementTarget& target = {});
     const KktStatistics& statistics() const { return kkt_.statistics(); }
     // The KKT system itself, for the end game's modes on the same pattern.
     KktSystem& kkt() { return kkt_; }
