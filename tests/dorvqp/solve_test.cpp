@@ -177,6 +177,26 @@ TEST_P(SolveDegenerate, MeetsTheToleranceOnTheOriginalProblem) {
 
 INSTANTIATE_TEST_SUITE_P(SharedData, SolveDegenerate, ::testing::Values("QBEACONF", "QPCBOEI2", "QSCFXM2", "QSIERRA"));
 
+// A repeat run stopped at its start keeps its status, with the first run's
+// best point: QSIERRA's first run (without the least-norm multipliers)
+// breaks down at the multipliers' floor, pres 5e-13; the repeat run, stopped
+// before its first iterate, has no point at all.
+TEST(SolveLimits, ARepeatRunStoppedEarlyReturnsTheFirstRunsBestPoint) {
+    if (!dorvtest::haveSharedData()) GTEST_SKIP() << "../shared/data is not present";
+    const Problem p = dorvqp::readProblem(dorvtest::sharedDataDir() + "/qp/QSIERRA");
+    dorvqp::Settings settings;
+    settings.leastNormMultipliers = false;
+    bool repeating = false;
+    settings.log = [&](const std::string& line) { repeating = repeating || line.rfind("again", 0) == 0; };
+    settings.interrupt = [&] { return repeating; };
+    const dorvqp::Result r = dorvqp::solve(p, settings);
+    ASSERT_TRUE(repeating) << "the first run no longer breaks down: pick another problem";
+    EXPECT_EQ(r.status, Status::interrupted);
+    ASSERT_EQ(r.x.size(), static_cast<std::size_t>(p.n));
+    EXPECT_LE(r.primalResidual, 1e-9);
+    EXPECT_LE(r.dualResidual, 1e-6);
+}
+
 TEST(SolveLimits, IterationCapAndTimeLimitEndWithTheirStatus) {
     const Problem p = dorvqp::readProblem(dorvtest::projectDataDir() + "/qp/HS76");
     dorvqp::Settings capped;
