@@ -29,35 +29,42 @@ bool multipliersNearRoundingFloor(const QpModel& model, const Scaling& scaling, 
     return floor * std::numeric_limits<double>::epsilon() >= roundingShare * tolerance;
 }
 
-bool leastNormMultipliers(const QpModel& model, const Scaling& scaling, const Settings& settings, double secondsLeft,
-                          const Iterate& it, Iterate& out) {
+namespace {
+
+// The inner QP and what its variables stand for: row memberRow[s] of A, a
+// free y (equality) or the signed z of the side active[row].
+struct InnerProblem {
+    Problem qp;
+    std::vector<std::int64_t> active, memberRow;
+};
+
+// False when S is empty or the point's data are not finite.
+bool innerProblem(const QpModel& model, const Scaling& scaling, const Iterate& it, InnerProblem& inner) {
     const auto& rows = model.rows();
-    const auto& sign = model.gSign();
     const std::int64_t m = model.m(), n = model.n();
-    const std::vector<std::int64_t> active = activeSides(model, it);
-    // Members of S and what their multiplier stands for: a free y, or the
-    // signed z of the side held active.
-    std::vector<std::int64_t> member(m, -1), memberRow;
+    inner.active = activeSides(model, it);
+    std::vector<std::int64_t> member(m, -1);
     for (std::int64_t i = 0; i < m; ++i) {
         const RowKind kind = rows[i].kind;
-        if (kind == RowKind::Equality || (active[i] >= 0 && (kind == RowKind::General || kind == RowKind::Singleton))) {
-            member[i] = static_cast<std::int64_t>(memberRow.size());
-            memberRow.push_back(i);
+        if (kind == RowKind::Equality ||
+            (inner.active[i] >= 0 && (kind == RowKind::General || kind == RowKind::Singleton))) {
+            member[i] = static_cast<std::int64_t>(inner.memberRow.size());
+            inner.memberRow.push_back(i);
         }
     }
-    if (memberRow.empty()) return false;
+    if (inner.memberRow.empty()) return false;
     // g = -(P x + q) - A_N'w_N.
     std::vector<double> w, g, px;
     model.rowMultipliers(it.y, it.z, w);
-    for (std::int64_t i : memberRow) w[i] = 0.0;
+    for (std::int64_t i : inner.memberRow) w[i] = 0.0;
     model.multiplyATranspose(w, g);
     model.multiplyP(it.x, px);
     for (std::int64_t j = 0; j < n; ++j) g[j] = -(g[j] + px[j] + model.q()[j]);
 
-    // The inner problem's rows are the variables that S touches (the others'
-    // residual is out of its reach), in the original problem's units, where
-    // the residual is judged and the multipliers' size matters: the scaled
-    // A is E A D, its multipliers c w / E, its dual residual c D r.
+    // Its rows are the variables that S touches (the others' residual is out
+    // of its reach), in the original problem's units, where the residual is
+    // judged and the multipliers' size matters: the scaled A is E A D, its
+    // multipliers c w / E, its dual residual c D r.
     const SparseView& A = model.A();
     std::vector<std::int64_t> innerRow(n, -1), tRow, tCol;
     std::vector<double> tValue;
@@ -71,29 +78,41 @@ bool leastNormMultipliers(const QpModel& model, const Scaling& scaling, const Se
             tCol.push_back(s);
             tValue.push_back(A.values[k] / (scaling.E[A.rowIndex[k]] * scaling.D[j]));
         }
-    const auto size = static_cast<std::int64_t>(memberRow.size());
-    Problem inner;
-    inner.name = "least-norm multipliers";
-    inner.n = size;
-    inner.m = innerRows;
+    const auto size = static_cast<std::int64_t>(inner.memberRow.size());
+    Problem& qp = inner.qp;
+    qp.name = "least-norm multipliers";
+    qp.n = size;
+    qp.m = innerRows;
     std::vector<std::int64_t> diagonal(size);
     for (std::int64_t s = 0; s < size; ++s) diagonal[s] = s;
-    inner.P = SparseMatrix::fromTriplets(size, size, diagonal, diagonal, std::vector<double>(size, 1.0));
-    inner.q.assign(size, 0.0);
-    inner.A = SparseMatrix::fromTriplets(innerRows, size, tRow, tCol, tValue);
-    inner.l.resize(innerRows);
+    qp.P = SparseMatrix::fromTriplets(size, size, diagonal, diagonal, std::vector<double>(size, 1.0));
+    qp.q.assign(size, 0.0);
+    qp.A = SparseMatrix::fromTriplets(innerRows, size, tRow, tCol, tValue);
+    qp.l.resize(innerRows);
     for (std::int64_t j = 0; j < n; ++j)
-        if (innerRow[j] >= 0) inner.l[innerRow[j]] = g[j] / (scaling.c * scaling.D[j]);
-    inner.u = inner.l;
+        if (innerRow[j] >= 0) qp.l[innerRow[j]] = g[j] / (scaling.c * scaling.D[j]);
+    qp.u = qp.l;
     const double infinity = std::numeric_limits<double>::infinity();
-    inner.lb.assign(size, -infinity);
-    inner.ub.assign(size, infinity);
+    qp.lb.assign(size, -infinity);
+    qp.ub.assign(size, infinity);
     for (std::int64_t s = 0; s < size; ++s) {
-        const std::int64_t k = active[memberRow[s]];
-        if (rows[memberRow[s]].kind == RowKind::Equality) continue;
-        (sign[k] > 0 ? inner.lb : inner.ub)[s] = 0.0;
+        const std::int64_t i = inner.memberRow[s];
+        if (rows[i].kind != RowKind::Equality) (model.gSign()[inner.active[i]] > 0 ? qp.lb : qp.ub)[s] = 0.0;
     }
+    // A point with values that are not finite has no such multipliers.
+    for (double v : qp.l)
+        if (!std::isfinite(v)) return false;
+    for (double v : qp.A.values)
+        if (!std::isfinite(v)) return false;
+    return true;
+}
 
+}  // namespace
+
+bool leastNormMultipliers(const QpModel& model, const Scaling& scaling, const Settings& settings, double secondsLeft,
+                          const Iterate& it, Iterate& out) {
+    InnerProblem inner;
+    if (!innerProblem(model, scaling, it, inner)) return false;
     Settings innerSettings = settings;
     innerSettings.log = nullptr;
     innerSettings.verbosity = 0;
@@ -104,22 +123,18 @@ bool leastNormMultipliers(const QpModel& model, const Scaling& scaling, const Se
     // one that takes many is not worth its cost here.
     innerSettings.maxIterations = innerIterations;
     innerSettings.repeatOnBreakdown = false;
-    // A point with values that are not finite has no such multipliers.
-    for (double v : inner.l)
-        if (!std::isfinite(v)) return false;
-    for (double v : inner.A.values)
-        if (!std::isfinite(v)) return false;
-    const Result r = solve(inner, innerSettings);
+    const Result r = solve(inner.qp, innerSettings);
     // Its primal residual is the dual residual of the columns it reaches:
     // of use only when within the tolerance (the correction after it
     // polishes, it cannot rescue).
-    if (static_cast<std::int64_t>(r.x.size()) != size || !(r.primalResidual <= settings.tolerance)) return false;
+    if (static_cast<std::int64_t>(r.x.size()) != inner.qp.n || !(r.primalResidual <= settings.tolerance)) return false;
     for (double v : r.x)
         if (!std::isfinite(v)) return false;
 
+    const auto& rows = model.rows();
     out = it;
-    for (std::int64_t s = 0; s < size; ++s) {
-        const std::int64_t i = memberRow[s];
+    for (std::size_t s = 0; s < inner.memberRow.size(); ++s) {
+        const std::int64_t i = inner.memberRow[s];
         const RowInfo& info = rows[i];
         const double scaled = scaling.c * r.x[s] / scaling.E[i];
         if (info.kind == RowKind::Equality) {
@@ -127,8 +142,8 @@ bool leastNormMultipliers(const QpModel& model, const Scaling& scaling, const Se
             continue;
         }
         for (int t = 0; t < info.gCount; ++t) out.z[info.gFirst + t] = 0.0;
-        const std::int64_t k = active[i];
-        out.z[k] = std::fmax(0.0, sign[k] * scaled);
+        const std::int64_t k = inner.active[i];
+        out.z[k] = std::fmax(0.0, model.gSign()[k] * scaled);
     }
     return true;
 }
