@@ -1,18 +1,29 @@
 #include "end_game.h"
 
+#include <cmath>
+
 #include "dual_refinement.h"
 #include "least_norm_multipliers.h"
 #include "polish.h"
 #include "unscaled_residuals.h"
 
 namespace dorvqp {
+namespace {
+
+// An unsettled polish is tried again once mu is this share of its mu then.
+constexpr double unsettledShare = 0.1;
+
+}  // namespace
 
 EndGame::EndGame(const QpData& original, const QpModel& model, NewtonSystem& newton, const Scaling& scaling,
                  const Termination& termination, const Settings& settings, const RunControl& control)
     : original_(original), model_(model), newton_(newton), scaling_(scaling), termination_(termination),
       settings_(settings), control_(control) {}
 
-void EndGame::start() { polishAttempts_ = refineAttempts_ = shrinkAttempts_ = leastNormAttempts_ = 0; }
+void EndGame::start() {
+    polishAttempts_ = refineAttempts_ = shrinkAttempts_ = leastNormAttempts_ = 0;
+    unsettledMu_ = HUGE_VAL;
+}
 
 bool EndGame::accept(const Iterate& candidate, const char* what, Iterate& it, Measures& m) const {
     const Measures cm = termination_.measure(candidate);
@@ -43,19 +54,28 @@ void EndGame::tryToFinish(Iterate& it, Measures& m) {
     // The polish costs a factorisation, so a few attempts; settling the
     // bound multipliers costs products only, so every iterate. Between the
     // steps that factor, the limits are asked again.
+    // A polish whose active set did not settle is tried again only once mu
+    // has fallen tenfold: the guess changes little from one iterate to the
+    // next, and each unsettled attempt costs a factorisation per round.
     Iterate candidate;
     std::optional<Iterate> polished;
-    if (settings_.polish && polishAttempts_ < settings_.maxPolishAttempts && !control_.mustStop()) {
+    if (settings_.polish && polishAttempts_ < settings_.maxPolishAttempts && m.mu <= unsettledMu_ * unsettledShare &&
+        !control_.mustStop()) {
         ++polishAttempts_;
-        if (!polish(model_, newton_.kkt(), scaling_, settings_, it, candidate))
+        if (!polish(model_, newton_.kkt(), scaling_, settings_, it, candidate)) {
             control_.log(2, "  polish: the active set did not settle");
-        else if (accept(candidate, "polished", it, m))
+            unsettledMu_ = m.mu;
+        } else if (accept(candidate, "polished", it, m)) {
             return;
-        else
+        } else {
             polished = candidate;
+        }
     }
     settleBoundMultipliers(model_, it, candidate);
     if (accept(candidate, "bound multipliers settled", it, m)) return;
+    // The rest corrects multipliers against the dual residual: with the
+    // residuals met, only the gap is left, which the iterations close.
+    if (termination_.residualsMet(m)) return;
     if (refineAttempts_ < settings_.maxPolishAttempts && !control_.mustStop()) {
         ++refineAttempts_;
         if (refined(it, "multipliers refined", it, m)) return;

@@ -46,6 +46,7 @@ private:
     const Settings& settings_;
     const RunControl& control_;
     int polishAttempts_ = 0, refineAttempts_ = 0, shrinkAttempts_ = 0, leastNormAttempts_ = 0;
+    double unsettledMu_ = 0.0;  // mu at the last polish whose active set did not settle
 };
 
 }  // namespace dorvqp
