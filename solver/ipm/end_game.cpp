@@ -80,13 +80,16 @@ void EndGame::tryToFinish(Iterate& it, Measures& m) {
         ++refineAttempts_;
         if (refined(it, "multipliers refined", it, m)) return;
     }
-    if (shrinkAttempts_ < settings_.maxShrinkAttempts && !control_.mustStop()) {
+    // Shrinking is for multipliers that drifted far enough for their rounding
+    // to hold the dual residual up.
+    const bool nearFloor = multipliersNearRoundingFloor(model_, scaling_, it, settings_.tolerance);
+    if (nearFloor && shrinkAttempts_ < settings_.maxShrinkAttempts && !control_.mustStop()) {
         ++shrinkAttempts_;
         if (tryShrink(it, m)) return;
     }
     if (settings_.leastNormMultipliers && leastNormAttempts_ < settings_.maxLeastNormAttempts &&
-        termination_.stalledIterations() >= settings_.leastNormAfterStall && termination_.onlyDualLeft(m) &&
-        multipliersNearRoundingFloor(model_, scaling_, it, settings_.tolerance) && !control_.mustStop()) {
+        termination_.stalledIterations() >= settings_.leastNormAfterStall && termination_.onlyDualLeft(m) && nearFloor &&
+        !control_.mustStop()) {
         ++leastNormAttempts_;
         tryLeastNorm(polished, it, m);
     }
