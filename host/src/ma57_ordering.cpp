@@ -54,10 +54,34 @@ bool diagonalFullyNonzero(const LowerTriangle& lower, const double* values) {
     return std::all_of(seen.begin(), seen.end(), [](char c) { return c != 0; });
 }
 
+// MUMPS merges a node into its parent only where the merge adds fewer
+// explicit zeros than KEEP(1) percent of the merged front (5 by default).
+// Trees of one-variable nodes then stay as they are (BOYD2's KKT matrices: a
+// node per row, fronts of 3 to 6), and the fixed cost of every node
+// dominates factorisations and solves. At 18 to 20 percent BOYD2's nodes fall
+// to a third or a half, and its factorisation and solve times with them;
+// from 14, and again from 22, merges feed on themselves (fronts that absorbed
+// a few tiny children take in the next ones: fronts of 1e4 rows), which the
+// predicted cost of the candidate shows, so it then loses to the plain tree.
+constexpr int kRelaxedAmalgamation = 20;
+constexpr int kDefaultAmalgamation = 0;   // KEEP(1) as MUMPS sets it
+
+// The relaxed candidate is analysed only after a tree of tiny nodes: more
+// nodes than half the rows, and no front above kTinyFront. Elsewhere merging
+// saves little, and where fronts are larger merges feed on themselves at
+// every KEEP(1) from 16 to 20 (BOYD1's KKT matrix: fronts up to 146, a front
+// of 1e5 rows after 15 s of analysis).
+constexpr int kTinyFront = 16;
+
+bool tinyNodes(const MumpsInstance& mumps, MUMPS_INT n) {
+    return 2 * static_cast<std::int64_t>(mumps.infog(6)) > n && mumps.infog(5) <= kTinyFront;
+}
+
 struct Candidate {
     Ordering ordering;
     GivenBy given;
     const char* label;
+    int amalgamation = kDefaultAmalgamation;   // KEEP(1), or MUMPS's own
 };
 
 // PORD ends the process ("no valid number of stages in multisector") on a
@@ -96,6 +120,7 @@ std::vector<Candidate> candidatesFor(const Graph& graph, bool hasDenseRows, bool
     std::vector<Candidate> list;
     if (hasDenseRows) {
         list.push_back({Ordering::Qamd, GivenBy::None, "qamd"});
+        list.push_back({Ordering::Qamd, GivenBy::None, "qamd-amalgamated", kRelaxedAmalgamation});
         if (tryGiven) {
             list.push_back({Ordering::Given, GivenBy::Amd, "amd-dense-last"});
             list.push_back({Ordering::Given, GivenBy::Metis, "metis-dense-last"});
@@ -126,7 +151,9 @@ std::vector<Analysis> analyseCandidates(const LowerTriangle& lower, const double
     const std::vector<char> last = hasDenseRows ? dense : std::vector<char>(dense.size(), 0);
     std::vector<Analysis> analysed;
     lastError = 0;
+    bool tinyTree = false;   // some tree so far has tiny nodes alone
     for (const Candidate& candidate : candidatesFor(graph, hasDenseRows, tryGiven)) {
+        if (candidate.amalgamation != kDefaultAmalgamation && !tinyTree) continue;
         pollStop("between the analyses of candidate orderings");
         Analysis trial;
         trial.label = candidate.label;
@@ -141,6 +168,7 @@ std::vector<Analysis> analyseCandidates(const LowerTriangle& lower, const double
         bindMatrix(trial, lower, values);
         mumps.icntl(7) = static_cast<int>(candidate.ordering);
         if (candidate.given != GivenBy::None) mumps.id().perm_in = trial.given.position.data();
+        if (candidate.amalgamation != kDefaultAmalgamation) mumps.id().keep[0] = candidate.amalgamation;
         int status = mumps.run(kJobAnalyse);
         trial.seconds = secondsSince(start);
         if (status < 0) {
@@ -149,6 +177,7 @@ std::vector<Analysis> analyseCandidates(const LowerTriangle& lower, const double
         }
         trial.ordering = mumps.infog(7);
         trial.predictedCost = predictedCost(mumps);
+        tinyTree = tinyTree || tinyNodes(mumps, lower.n);
         trial.workspaceEstimate = mumps.id().info[7];
         analysed.push_back(std::move(trial));
     }

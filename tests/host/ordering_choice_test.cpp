@@ -8,6 +8,8 @@
 #include <set>
 #include <ostream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "arrow_matrix.h"
 #include "dorvhost/factorreport.h"
@@ -17,7 +19,8 @@ namespace {
 
 using hosttest::LowerPattern;
 
-const std::set<std::string> kDenseRowOrderings = {"qamd", "amd-dense-last", "metis-dense-last"};
+const std::set<std::string> kDenseRowOrderings = {"qamd", "qamd-amalgamated", "amd-dense-last",
+                                                     "metis-dense-last"};
 
 struct Case {
     const char* name;
@@ -76,9 +79,11 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"justAbove", 400, 201, false, 5, false},
                       Case{"denseRowZeroDiagonal", 400, 300, true, 4, false},
                       // A row over 40 000 variables (squared degree 1.6e9):
-                      // only the orderings that set it aside compete.
-                      Case{"costlyDenseRow", 40000, 39999, false, 3, true},
-                      Case{"costlyDenseRowZeroDiagonal", 40000, 39999, true, 1, true},
+                      // only the orderings that set it aside compete, and
+                      // QAMD's tree of one-variable nodes once more with
+                      // those nodes merged further.
+                      Case{"costlyDenseRow", 40000, 39999, false, 4, true},
+                      Case{"costlyDenseRowZeroDiagonal", 40000, 39999, true, 2, true},
                       Case{"sparseZeroDiagonal", 400, 3, true, 4, false},
                       // Below order 100 (no PORD) a full row is not
                       // quasi-dense: 29 neighbours, the limit 55.
@@ -120,6 +125,53 @@ TEST(OrderingChoiceDenseRows, VariablesOnlyDenseRowsNeighbourShareFronts) {
         }
     f.solve(b.data(), 1, x.data());
     for (std::int64_t i = 0; i < n; ++i) EXPECT_NEAR(x[i], x0[i], 1e-9);   // rows of 36 000 terms
+}
+
+// BOYD2's kind of KKT matrix: two variables linked to every other one, each
+// link a constraint of two entries (the two are quasi-dense, and costly for
+// the usual orderings). QAMD leaves a node per row, fronts of 3 to 5; with
+// tiny nodes merged further the tree keeps at most half of them, and the
+// factors are those of the same matrix: all pivots, the inertia of a
+// quasi-definite matrix, the solution.
+TEST(OrderingChoiceDenseRows, TinyNodesAreMergedWithTheInertiaKept) {
+    const std::int64_t others = 25000, variables = others + 2, n = variables + 2 * others;
+    std::vector<std::vector<std::pair<std::int64_t, double>>> columns(static_cast<std::size_t>(n));
+    for (std::int64_t j = 0; j < variables; ++j)
+        columns[j].push_back({j, 4.0 + 1e-3 * static_cast<double>(j % 7)});
+    for (std::int64_t j = 0; j < others; ++j)
+        for (std::int64_t d = 0; d < 2; ++d) {
+            const std::int64_t row = variables + 2 * j + d;
+            columns[j].push_back({row, 1.0});
+            columns[others + d].push_back({row, -1.0});
+            columns[row].push_back({row, -0.01});
+        }
+    LowerPattern a;
+    a.n = n;
+    for (auto& column : columns) {
+        std::sort(column.begin(), column.end());
+        for (const auto& [row, value] : column) {
+            a.ir.push_back(row);
+            a.pr.push_back(value);
+        }
+        a.jc.push_back(a.nnz());
+    }
+    MA57_RealLDLFactor f;
+    f.symbolicFactorization(a.ir.data(), a.jc.data(), a.n, a.nnz(), nullptr);
+    f.numericFactorization(a.pr.data());
+    const dorvhost::FactorReport r = dorvhost::factorReport(f);
+    EXPECT_STREQ(r.orderingLabel, "qamd-amalgamated");
+    EXPECT_LE(r.treeNodes, n / 2);
+    EXPECT_EQ(f.INFO(25), n);
+    EXPECT_EQ(f.INFO(24), n - variables);
+    std::vector<double> x0(static_cast<std::size_t>(n)), b(x0.size(), 0.0), x(x0.size());
+    for (std::int64_t i = 0; i < n; ++i) x0[i] = 1.0 + 1e-4 * static_cast<double>(i % 1000);
+    for (std::int64_t j = 0; j < n; ++j)
+        for (std::int64_t p = a.jc[j]; p < a.jc[j + 1]; ++p) {
+            b[a.ir[p]] += a.pr[p] * x0[j];
+            if (a.ir[p] != j) b[j] += a.pr[p] * x0[a.ir[p]];
+        }
+    f.solve(b.data(), 1, x.data());
+    for (std::int64_t i = 0; i < n; ++i) EXPECT_NEAR(x[i], x0[i], 1e-9);
 }
 
 }  // namespace

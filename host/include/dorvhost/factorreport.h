@@ -11,9 +11,10 @@ namespace dorvhost {
 
 struct FactorReport {
     int ordering = -1;              // MUMPS's INFOG(7) of the kept analysis; -1 none
-    // The kept candidate: a MUMPS ordering ("amd", "qamd", ...), "metis", or
+    // The kept candidate: a MUMPS ordering ("amd", "qamd", ...), "metis",
     // "amd-dense-last" / "metis-dense-last" (the quasi-dense rows set aside
-    // and ordered last); "none".
+    // and ordered last), "qamd-amalgamated" (QAMD's tree with tiny nodes
+    // merged further); "none".
     const char* orderingLabel = "none";
     int orderingsCompared = 0;      // orderings analysed to choose it
     int treeNodes = 0;              // INFOG(6): nodes of its assembly tree
