@@ -54,9 +54,7 @@ double PredictorCorrector::take(const Residuals& res, double mu, bool residualsM
         bz[k] = -rg[k] + s[k];  // affine complementarity target s.z -> 0
     }
     // Predictor.
-    RefinementTarget steering;
-    steering.slowShare = steeringSlowShare;
-    newton_.solve(bx, by, bz, dx_, dy_, dz_, steering);
+    newton_.solve(bx, by, bz, dx_, dy_, dz_);
     ds_.resize(mG);
     for (std::int64_t k = 0; k < mG; ++k) ds_[k] = -s[k] - s[k] / z[k] * dz_[k];
     const double affine = std::min(maxStep(s, ds_), maxStep(z, dz_));
@@ -98,7 +96,7 @@ double PredictorCorrector::centralityCorrections(const Iterate& it, double targe
     // [0.1, 10] * target and keep the correction while it lengthens the step.
     // A correction is added to a direction that has the corrector's residual
     // already: refined below that, the sum would be no more accurate.
-    const RefinementTarget correctionTarget{RefinementTarget{}.relative, residualLeft, steeringSlowShare};
+    const RefinementTarget correctionTarget{RefinementTarget{}.relative, residualLeft};
     const std::int64_t mG = model_.mG();
     const auto& s = it.s;
     const auto& z = it.z;

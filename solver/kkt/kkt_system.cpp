@@ -284,7 +284,7 @@ double KktSystem::solve(const std::vector<double>& bx, const std::vector<double>
             x.swap(lastX_);
             w.swap(lastW_);
         }
-        const bool slow = next > target.slowShare * norm;
+        const bool slow = next > 0.5 * norm;
         norm = std::min(norm, next);
         if (slow) break;
     }

@@ -39,16 +39,11 @@ struct KktStatistics {
 // absolute, whichever is larger. The default asks for all that rounding
 // allows (in practice the loop stops when a step no longer halves the
 // residual); a solve whose result is added to a direction that has a
-// residual already can stop at that one: each step costs a solve. The loop
-// also stops after a step that leaves more than slowShare of the residual
-// before it; a direction that only steers the step (the predictor's, a
-// centrality correction) can stop as soon as a step gains less than tenfold.
+// residual already can stop at that one: each step costs a solve.
 struct RefinementTarget {
     double relative = 1e-15;
     double absolute = 0.0;
-    double slowShare = 0.5;
 };
-inline constexpr double steeringSlowShare = 0.1;
 
 // What a mode puts on the diagonal.
 struct KktMode {
