@@ -335,8 +335,9 @@ TEST_F(MpsFile, ReadProblemTellsDirectoriesFromFiles) {
 
 // ../shared/data/mps: the refused files name their line; the others read,
 // their sizes agree with the SIZE their NAME line gives (netlib counts the
-// objective among the rows), and the
-// small ones solve to the expected objective.
+// objective among the rows), the small optimal ones solve to the expected
+// objective, and the infeasible ones end with a certificate that the check
+// proves on the file's problem.
 TEST(MpsSharedData, EveryFileHasItsExpectedOutcome) {
     if (!dorvtest::haveSharedData()) GTEST_SKIP() << "../shared/data is not present";
     const std::string dir = dorvtest::sharedDataDir() + "/mps/";
@@ -376,6 +377,13 @@ TEST(MpsSharedData, EveryFileHasItsExpectedOutcome) {
             const dorvqp::Result r = dorvqp::solve(p, settings);
             EXPECT_EQ(r.status, dorvqp::Status::optimal);
             EXPECT_NEAR(r.objective, objective, 1e-6 * std::max(1.0, std::fabs(objective)));
+        }
+        if (status == "primal_infeasible") {
+            const dorvqp::Settings settings;
+            const dorvqp::Result r = dorvqp::solve(p, settings);
+            EXPECT_EQ(r.status, dorvqp::Status::primal_infeasible);
+            EXPECT_TRUE(dorvqp::checkPrimalInfeasibility(p, r.certificateY, r.certificateZ)
+                            .proves(settings.infeasibilityTolerance));
         }
     }
     EXPECT_EQ(files, 24);
