@@ -12,6 +12,9 @@ namespace {
 
 // An unsettled polish is tried again once mu is this share of its mu then.
 constexpr double unsettledShare = 0.1;
+// A dual residual accepted above this share of the tolerance gets one more
+// correction.
+constexpr double marginShare = 0.5;
 
 }  // namespace
 
@@ -46,8 +49,28 @@ bool EndGame::refined(const Iterate& from, const char* what, Iterate& it, Measur
     if (!refineMultipliers(model_, newton_, scaling_, u.dualResidual, from, corrected)) return false;
     if (accept(corrected, what, it, m)) return true;
     const UnscaledResiduals left = unscaledResiduals(original_, model_, scaling_, corrected);
-    return absorbDualResidual(model_, scaling_, left.dualResidual, corrected, absorbed) &&
-           accept(absorbed, "dual residual absorbed by the point", it, m);
+    if (!absorbDualResidual(model_, scaling_, left.dualResidual, corrected, absorbed) ||
+        !accept(absorbed, "dual residual absorbed by the point", it, m))
+        return false;
+    // Accepted near the tolerance, the pair of steps is tried once more from
+    // there and kept where it leaves less: a margin against another
+    // machine's rounding.
+    if (m.dualResidual > marginShare * settings_.tolerance && !control_.mustStop()) {
+        const UnscaledResiduals again = unscaledResiduals(original_, model_, scaling_, it);
+        Iterate corrected2, absorbed2;
+        if (refineMultipliers(model_, newton_, scaling_, again.dualResidual, it, corrected2)) {
+            const UnscaledResiduals left2 = unscaledResiduals(original_, model_, scaling_, corrected2);
+            if (absorbDualResidual(model_, scaling_, left2.dualResidual, corrected2, absorbed2)) {
+                const Measures cm = termination_.measure(absorbed2);
+                if (termination_.converged(cm) && cm.dualResidual < m.dualResidual) {
+                    it = absorbed2;
+                    m = cm;
+                    control_.log(2, "  absorbed again: dres %.3e", m.dualResidual);
+                }
+            }
+        }
+    }
+    return true;
 }
 
 void EndGame::tryToFinish(Iterate& it, Measures& m) {
