@@ -6,13 +6,35 @@
 
 #include <dmumps_c.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "kkt_matrix.h"
 
 namespace dorvbench {
+
+// The benchmarks' command line: [--reps N] NAME... . It also has Scotch order
+// with one thread, as the factor object does (its orderings are
+// reproducible then), so that direct MUMPS gets the same.
+struct BenchArgs {
+    int reps;
+    std::vector<std::string> names;
+};
+
+inline BenchArgs benchArgs(int argc, char** argv, int defaultReps) {
+    BenchArgs args{defaultReps, {}};
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--reps") == 0 && i + 1 < argc) args.reps = std::max(1, std::atoi(argv[++i]));
+        else args.names.push_back(argv[i]);
+    }
+    setenv("SCOTCH_PTHREAD_NUMBER", "1", 1);
+    return args;
+}
 
 class DirectMumps {
 public:

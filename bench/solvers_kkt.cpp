@@ -18,7 +18,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <limits>
 #include <memory>
@@ -123,15 +122,7 @@ std::vector<std::string> allNames(const std::string& dir) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    int reps = 3;
-    std::vector<std::string> names;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--reps") == 0 && i + 1 < argc) reps = std::max(1, std::atoi(argv[++i]));
-        else names.push_back(argv[i]);
-    }
-    // The factor object has Scotch order with one thread (its orderings are
-    // reproducible then); direct MUMPS gets the same.
-    setenv("SCOTCH_PTHREAD_NUMBER", "1", 1);
+    auto [reps, names] = dorvbench::benchArgs(argc, argv, 3);
     const std::string dir = "../shared/data/kkt";
     if (!std::filesystem::is_directory(dir)) {
         std::fprintf(stderr, "no %s (run from the project root)\n", dir.c_str());

@@ -20,7 +20,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <limits>
 #include <memory>
 #include <string>
@@ -147,15 +146,7 @@ void measure(const std::string& name, int reps) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    int reps = 1;
-    std::vector<std::string> names;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--reps") == 0 && i + 1 < argc) reps = std::max(1, std::atoi(argv[++i]));
-        else names.push_back(argv[i]);
-    }
-    // The factor object has Scotch order with one thread (its orderings are
-    // reproducible then); direct MUMPS gets the same.
-    setenv("SCOTCH_PTHREAD_NUMBER", "1", 1);
+    auto [reps, names] = dorvbench::benchArgs(argc, argv, 1);
     if (names.empty()) names = {"BOYD1", "BOYD2", "CONT-300", "CVXQP3_L"};
     try {
         for (const std::string& name : names) measure(name, reps);

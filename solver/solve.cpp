@@ -97,24 +97,17 @@ void confirmCertificate(const Problem& problem, const Settings& settings, const 
     }
 }
 
-// How many times the tolerances the worst of a run's measures is.
-double distanceToOptimal(const Measures& m, const Settings& settings) {
-    const double gap = m.gap / std::max(1.0, std::fabs(m.primalObjective));
-    return std::max({m.primalResidual / settings.tolerance, m.dualResidual / settings.tolerance,
-                     gap / settings.gapTolerance});
-}
-
 // The repeat run's outcome, unless it broke down too, or a limit stopped it
 // before its first iterate or at a point farther from optimal than the first
 // run's best: its status then stands with the first run's point (which may
 // be far better than anything the repeat run reached before the limit).
-RunOutcome& keptRun(RunOutcome& first, RunOutcome& second, const Settings& settings) {
+RunOutcome& keptRun(RunOutcome& first, RunOutcome& second, const Termination& termination) {
     if (second.status == Status::numerical_error) return first;
     const bool stopped = second.status == Status::time_limit || second.status == Status::interrupted ||
                          second.status == Status::max_iterations;
     if (stopped && !first.iterate.x.empty() &&
         (second.iterate.x.empty() ||
-         !(distanceToOptimal(second.measures, settings) <= distanceToOptimal(first.measures, settings)))) {
+         !(termination.distance(second.measures) <= termination.distance(first.measures)))) {
         first.status = second.status;
         return first;
     }
@@ -187,7 +180,7 @@ Result solveProblem(const Problem& problem, const Settings& settings, bool mayTr
         }
         control.log(1, "again with full-rank factorisations, centred closer");
         RunOutcome second = ipm.run(repeatRun(settings));
-        RunOutcome& kept = keptRun(first, second, settings);
+        RunOutcome& kept = keptRun(first, second, ipm.termination());
         kept.iterations = first.iterations + second.iterations;
         r = report(problem, data, ipm, kept, settings.tolerance, control.elapsed());
         confirmCertificate(problem, settings, control, r);

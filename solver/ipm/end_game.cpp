@@ -41,33 +41,33 @@ bool EndGame::accept(const Iterate& candidate, const char* what, Iterate& it, Me
     return true;
 }
 
-// The multipliers' correction against the original problem's residual, then
-// what is left of it, the spacing of large multipliers, absorbed by the point.
-bool EndGame::refined(const Iterate& from, const char* what, Iterate& it, Measures& m) {
+// The multipliers' correction of `from` against the original problem's
+// residual into `corrected`, and what is left of it, the spacing of large
+// multipliers, absorbed by the point into `absorbed`. 0: the correction
+// failed, 1: only `corrected` is set, 2: both are.
+int EndGame::correctAndAbsorb(const Iterate& from, Iterate& corrected, Iterate& absorbed) {
     const UnscaledResiduals u = unscaledResiduals(original_, model_, scaling_, from);
-    Iterate corrected, absorbed;
-    if (!refineMultipliers(model_, newton_, scaling_, u.dualResidual, from, corrected)) return false;
-    if (accept(corrected, what, it, m)) return true;
+    if (!refineMultipliers(model_, newton_, scaling_, u.dualResidual, from, corrected)) return 0;
     const UnscaledResiduals left = unscaledResiduals(original_, model_, scaling_, corrected);
-    if (!absorbDualResidual(model_, scaling_, left.dualResidual, corrected, absorbed) ||
-        !accept(absorbed, "dual residual absorbed by the point", it, m))
-        return false;
+    return absorbDualResidual(model_, scaling_, left.dualResidual, corrected, absorbed) ? 2 : 1;
+}
+
+bool EndGame::refined(const Iterate& from, const char* what, Iterate& it, Measures& m) {
+    Iterate corrected, absorbed;
+    const int steps = correctAndAbsorb(from, corrected, absorbed);
+    if (steps == 0) return false;
+    if (accept(corrected, what, it, m)) return true;
+    if (steps < 2 || !accept(absorbed, "dual residual absorbed by the point", it, m)) return false;
     // Accepted near the tolerance, the pair of steps is tried once more from
     // there and kept where it leaves less: a margin against another
     // machine's rounding.
-    if (m.dualResidual > marginShare * settings_.tolerance && !control_.mustStop()) {
-        const UnscaledResiduals again = unscaledResiduals(original_, model_, scaling_, it);
-        Iterate corrected2, absorbed2;
-        if (refineMultipliers(model_, newton_, scaling_, again.dualResidual, it, corrected2)) {
-            const UnscaledResiduals left2 = unscaledResiduals(original_, model_, scaling_, corrected2);
-            if (absorbDualResidual(model_, scaling_, left2.dualResidual, corrected2, absorbed2)) {
-                const Measures cm = termination_.measure(absorbed2);
-                if (termination_.converged(cm) && cm.dualResidual < m.dualResidual) {
-                    it = absorbed2;
-                    m = cm;
-                    control_.log(2, "  absorbed again: dres %.3e", m.dualResidual);
-                }
-            }
+    if (m.dualResidual > marginShare * settings_.tolerance && !control_.mustStop() &&
+        correctAndAbsorb(it, corrected, absorbed) == 2) {
+        const Measures cm = termination_.measure(absorbed);
+        if (termination_.converged(cm) && cm.dualResidual < m.dualResidual) {
+            it = absorbed;
+            m = cm;
+            control_.log(2, "  absorbed again: dres %.3e", m.dualResidual);
         }
     }
     return true;

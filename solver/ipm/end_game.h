@@ -34,6 +34,9 @@ public:
 private:
     // Replaces it and m by candidate when it passes the termination test.
     bool accept(const Iterate& candidate, const char* what, Iterate& it, Measures& m) const;
+    int correctAndAbsorb(const Iterate& from, Iterate& corrected, Iterate& absorbed);
+    // The correction and absorption of `from`, accepted into it and m when
+    // either converges.
     bool refined(const Iterate& from, const char* what, Iterate& it, Measures& m);
     bool tryShrink(Iterate& it, Measures& m);
     bool tryLeastNorm(std::optional<Iterate>& polished, Iterate& it, Measures& m);

@@ -41,6 +41,7 @@ public:
 
     const QpModel& model() const { return model_; }
     const Scaling& scaling() const { return scaling_; }
+    const Termination& termination() const { return termination_; }
 
 private:
     bool startingPoint();

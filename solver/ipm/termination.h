@@ -42,6 +42,9 @@ public:
     std::optional<Status> assess(int iteration, const Iterate& it, const Measures& m, const std::vector<double>& dx,
                                  const RunControl& control);
 
+    // How many times too large the worst of the three termination measures is.
+    double distance(const Measures& m) const;
+
     const Iterate& best() const { return best_; }
     // Iterations since the last progress.
     int stalledIterations() const { return sinceImprovement_; }
@@ -49,8 +52,6 @@ public:
 
 private:
     double relativeGap(const Measures& m) const;
-    // How many times too large the worst of the three termination measures is.
-    double distance(const Measures& m) const;
     Measures confirmed(Measures m, const Iterate& it) const;
 
     const QpData& original_;
