@@ -27,9 +27,10 @@ namespace {
 // infeasibility certificate (full rank) and keeps the iterates centred on
 // problems where a fast fall jams them against the boundary far from the
 // optimum (a target of ten times the residual: on the smoothing problems of
-// the test set, once and three times still jam some).
-Variant firstRun(const Settings& s) { return {true, s.residualShare}; }
-Variant repeatRun(const Settings& s) { return {false, s.repeatResidualShare}; }
+// the test set, once and three times still jam some). The repeat factors at
+// the usual pivot threshold throughout.
+Variant firstRun(const Settings& s) { return {true, s.residualShare, true}; }
+Variant repeatRun(const Settings& s) { return {false, s.repeatResidualShare, false}; }
 
 Result report(const Problem& problem, const QpData& data, const InteriorPoint& ipm, const RunOutcome& run,
               double tolerance, double seconds) {

@@ -45,6 +45,17 @@ struct Settings {
     double maxRegularisation = 1e-2;   // raised 100x per factorisation of the wrong inertia up to this
     int maxRefinementSteps = 10;       // refinement steps of each KKT solve (the one loop, on the unreduced rows)
     double decouplingWeight = 1e14;    // diagonal that decouples a row or pins a variable
+    // Rows whose diagonal is little more than the regularisation fail the
+    // factor object's usual pivot test until their variables are eliminated,
+    // and on some saddle-point matrices most pivots are then delayed (2x to
+    // 90x the flops). Where the usual threshold costs delayedPivotCost times
+    // the flops of this one, factorisations use this one (0: never), and
+    // refinement against the unregularised matrix restores the accuracy; a
+    // solve left with more than lowPivotAccuracy of its right-hand side
+    // returns to the usual threshold for good.
+    double lowPivotThreshold = 1e-12;
+    double delayedPivotCost = 2.0;
+    double lowPivotAccuracy = 1e-6;
 
     // --- End game: polish, multiplier refinement and shrink.
     bool polish = true;

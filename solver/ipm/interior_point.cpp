@@ -35,6 +35,7 @@ bool InteriorPoint::startingPoint() {
 
 RunOutcome InteriorPoint::run(const Variant& variant) {
     newton_.kkt().acceptNullPivots(variant.acceptNullPivots);
+    newton_.kkt().allowLowPivotThreshold(variant.lowPivotThreshold);
     newton_.kkt().resetRegularisation();
     termination_.start();
     endGame_.start();

@@ -23,6 +23,7 @@ namespace dorvqp {
 struct Variant {
     bool acceptNullPivots;  // factorisations with null pivots (dependent rows) count
     double residualShare;   // the centring target's floor, as a share of the largest residual
+    bool lowPivotThreshold; // factorisations may lower the pivot threshold (Settings::lowPivotThreshold)
 };
 
 struct RunOutcome {

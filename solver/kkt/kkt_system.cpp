@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "hxexception.h"
+#include "hxlinalg.h"
 
 namespace dorvqp {
 namespace {
@@ -26,6 +27,7 @@ KktSystem::KktSystem(const QpModel& model, const Settings& settings)
     solver_.init(size_, size_, factorValues_.data(), ir_.data(), jc_.data(),
                  static_cast<std::int64_t>(factorValues_.size()));
     solver_.symfactor();
+    usualThreshold_ = solver_.getFactor()->CNTL(1);
     rhs_ = std::make_unique<OPTMatrix<double>>(static_cast<std::uint64_t>(size_), 1, false);
     solution_ = std::make_unique<OPTMatrix<double>>(static_cast<std::uint64_t>(size_), 1, false);
     const std::size_t m = static_cast<std::size_t>(model.m());
@@ -141,7 +143,41 @@ bool KktSystem::factorWith(double primalReg, double dualReg) {
     for (std::int64_t j = 0; j < size_; ++j) colScale_[j] = rowMax_[j] > 0.0 ? 1.0 / std::sqrt(rowMax_[j]) : 1.0;
     for (std::int64_t j = 0; j < size_; ++j)
         for (std::int64_t k = jc_[j]; k < jc_[j + 1]; ++k) factorValues_[k] = colScale_[ir_[k]] * entry(k) * colScale_[j];
+    const double low = settings_.lowPivotThreshold;
+    if (pivoting_ == Pivoting::Low) {
+        if (factorAt(low)) return true;
+        if (stopped_) return false;
+        pivoting_ = Pivoting::UsualForGood;
+    }
+    // The first factorisation (the one that chooses the ordering) sets the
+    // usual threshold's cost; the next one is tried at the low threshold to
+    // compare, and kept where the usual threshold costs much more.
+    if (pivoting_ == Pivoting::Usual && mayLowerThreshold_ && low > 0.0 && usualFlops_ >= 0.0 && lowFlops_ < 0.0) {
+        if (factorAt(low)) {
+            lowFlops_ = factorFlops();
+            if (usualFlops_ >= settings_.delayedPivotCost * lowFlops_) {
+                pivoting_ = Pivoting::Low;
+                return true;
+            }
+        } else {
+            if (stopped_) return false;
+            pivoting_ = Pivoting::UsualForGood;
+        }
+    }
+    if (!factorAt(usualThreshold_)) return false;
+    usualFlops_ = factorFlops();
+    // Delayed pivots grow as the iterations go on: the next factorisations
+    // compare again with the low threshold's flops, which hardly change.
+    if (pivoting_ == Pivoting::Usual && mayLowerThreshold_ && lowFlops_ >= 0.0 &&
+        usualFlops_ >= settings_.delayedPivotCost * lowFlops_)
+        pivoting_ = Pivoting::Low;
+    return true;
+}
+
+bool KktSystem::factorAt(double pivotThreshold) {
+    solver_.getFactor()->CNTL(1) = pivotThreshold;
     ++stats_.factorizations;
+    if (pivotThreshold != usualThreshold_) ++stats_.lowPivotFactorizations;
     try {
         solver_.factor();
     } catch (const IUserException& e) {
@@ -163,6 +199,24 @@ bool KktSystem::factorWith(double primalReg, double dualReg) {
     solver_.numNegEigenValues(negative);
     if (acceptNullPivots_) return negative <= size_ - n_ && rank - negative <= n_;
     return rank == size_ && negative == size_ - n_;
+}
+
+double KktSystem::factorFlops() const {
+    double flops = 0.0;
+    solver_.getFlops(flops);
+    return flops;
+}
+
+void KktSystem::allowLowPivotThreshold(bool allow) {
+    mayLowerThreshold_ = allow;
+    if (!allow && pivoting_ == Pivoting::Low) pivoting_ = Pivoting::Usual;
+}
+
+bool KktSystem::returnToUsualThreshold() {
+    pivoting_ = Pivoting::UsualForGood;
+    if (factorAt(usualThreshold_)) return true;
+    factorAt(settings_.lowPivotThreshold);
+    return false;
 }
 
 void KktSystem::solveOnce(std::vector<double>& v) {
@@ -256,6 +310,8 @@ double KktSystem::solve(const std::vector<double>& bx, const std::vector<double>
     // not taken, except as the first step from a given start, which is the
     // solve itself.
     const auto& rows = model_.rows();
+    const bool atLowThreshold = pivoting_ == Pivoting::Low;
+    if (atLowThreshold && fromStart) startX_ = x, startW_ = w;
     if (fromStart) {
         for (std::size_t i = 0; i < rows.size(); ++i) {
             const RowInfo& info = rows[i];
@@ -287,6 +343,10 @@ double KktSystem::solve(const std::vector<double>& bx, const std::vector<double>
         const bool slow = next > 0.5 * norm;
         norm = std::min(norm, next);
         if (slow) break;
+    }
+    if (atLowThreshold && norm > settings_.lowPivotAccuracy * (1.0 + scaledB) && returnToUsualThreshold()) {
+        if (fromStart) x.swap(startX_), w.swap(startW_);
+        return solve(bx, t, x, w, fromStart, target);
     }
     return norm;
 }

@@ -32,6 +32,7 @@ struct KktStatistics {
     int factorizations = 0;
     int regularisationIncreases = 0;
     int refinementSteps = 0;
+    int lowPivotFactorizations = 0;  // at the low pivot threshold (Settings::lowPivotThreshold)
 };
 
 // Where a solve's refinement may stop: once the residual on the balanced
@@ -72,6 +73,9 @@ public:
     // Whether a factorisation with null pivots (dependent rows) counts as
     // one; otherwise the regularisation grows until there are none.
     void acceptNullPivots(bool accept) { acceptNullPivots_ = accept; }
+    // Whether factorisations may use the low pivot threshold where delayed
+    // pivots make the usual one costly; false returns to the usual one.
+    void allowLowPivotThreshold(bool allow);
     // Forgets the regularisation that earlier factorisations needed.
     void resetRegularisation();
     // The regularisation that the next factorisation starts from, to put
@@ -88,6 +92,14 @@ public:
 private:
     void assemblePattern();
     bool factorWith(double primalReg, double dualReg);
+    // One factorisation of the values in place at the given pivot
+    // threshold; true when it succeeded with an inertia the mode allows.
+    bool factorAt(double pivotThreshold);
+    double factorFlops() const;
+    // A solve at the low threshold that refinement could not make accurate:
+    // the same matrix at the usual threshold, for this solve and the rest.
+    // False when that factorisation fails (the low one is then restored).
+    bool returnToUsualThreshold();
     // Stored entry k of the matrix being factored (P left out in a mode without it).
     double entry(std::int64_t k) const { return mode_.withoutP && isP_[k] ? 0.0 : pr_[k]; }
     // The row-form residual of (x, w): rx = bx - P x - A'w, with each heavy
@@ -128,9 +140,19 @@ private:
     std::unique_ptr<OPTMatrix<double>> rhs_, solution_;
     KktStatistics stats_;
     bool acceptNullPivots_ = true;
+    // The factor object's pivot threshold: the usual one (the factor
+    // object's own) until one of its factorisations costs delayedPivotCost
+    // times the flops of one at the low threshold; back to the usual one for
+    // good when the low one fails.
+    enum class Pivoting { Usual, Low, UsualForGood };
+    Pivoting pivoting_ = Pivoting::Usual;
+    bool mayLowerThreshold_ = true;
+    double usualThreshold_ = 0.0;
+    double usualFlops_ = -1.0;   // of the last factorisation at the usual threshold
+    double lowFlops_ = -1.0;     // of the first at the low threshold
     bool stopped_ = false;
     // Workspace, sized once.
-    std::vector<double> reduced_, rowMax_, rx_, rt_, ax_, px_, atw_, dx_, dw_, lastX_, lastW_;
+    std::vector<double> reduced_, rowMax_, rx_, rt_, ax_, px_, atw_, dx_, dw_, lastX_, lastW_, startX_, startW_;
 };
 
 }  // namespace dorvqp
