@@ -68,6 +68,9 @@ RunOutcome InteriorPoint::run(const Variant& variant) {
             break;
         }
     }
+    const KktStatistics& kkt = newton_.statistics();
+    control_.log(2, "  KKT factorisations so far %d (%d at the low pivot threshold), refinement steps %d",
+                 kkt.factorizations, kkt.lowPivotFactorizations, kkt.refinementSteps);
     if (out.status == Status::optimal) {
         out.iterate = it_;
         out.measures = termination_.measure(it_);
