@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "hxexception.h"
 #include "hxlinalg.h"
@@ -215,7 +216,8 @@ void KktSystem::allowLowPivotThreshold(bool allow) {
 bool KktSystem::returnToUsualThreshold() {
     pivoting_ = Pivoting::UsualForGood;
     if (factorAt(usualThreshold_)) return true;
-    factorAt(settings_.lowPivotThreshold);
+    // Stopped, the factor object holds no factors, and solve() says so.
+    if (!stopped_) factorAt(settings_.lowPivotThreshold);
     return false;
 }
 
@@ -310,6 +312,12 @@ double KktSystem::solve(const std::vector<double>& bx, const std::vector<double>
     // not taken, except as the first step from a given start, which is the
     // solve itself.
     const auto& rows = model_.rows();
+    if (stopped_) {
+        // A stop request ended the factorisation that a returnToUsualThreshold
+        // asked for: no factors, no solution; the run is about to end.
+        if (!fromStart) x.assign(n_, 0.0), w.assign(rows.size(), 0.0);
+        return std::numeric_limits<double>::infinity();
+    }
     const bool atLowThreshold = pivoting_ == Pivoting::Low;
     if (atLowThreshold && fromStart) startX_ = x, startW_ = w;
     if (fromStart) {

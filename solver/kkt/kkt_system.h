@@ -66,7 +66,8 @@ public:
     // starting point the refinement corrects (the polish starts from the
     // iterate so that degenerate multipliers stay near it); otherwise the
     // plain solve is. Returns the residual left on the balanced rows, which
-    // is comparable between the solves of one factorisation.
+    // is comparable between the solves of one factorisation; infinite (and
+    // no solution) when a stop request ended the factorisation it needed.
     double solve(const std::vector<double>& bx, const std::vector<double>& t, std::vector<double>& x,
                  std::vector<double>& w, bool fromStart = false, const RefinementTarget& target = {});
 

@@ -7,10 +7,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "dorvhost/host.h"
 #include "dorvqp/dorvqp.h"
 #include "kkt_system.h"
 #include "qp_model.h"
@@ -119,6 +121,27 @@ TEST_F(PivotThreshold, AnInaccurateSolveReturnsToTheUsualThresholdForGood) {
         EXPECT_EQ(countsOf(kkt).factorizations, 4);
         EXPECT_EQ(countsOf(kkt).low, 1);
     }
+}
+
+// The return to the usual threshold factors again: stopped there, the solve
+// keeps what the low threshold gave, and later solves report that there are
+// no factors instead of failing in the factor object.
+TEST_F(PivotThreshold, AStopDuringTheReturnLeavesNoFactorsAndLaterSolvesSayNone) {
+    settings_.lowPivotAccuracy = 0.0;
+    dorvqp::KktSystem kkt(*model_, settings_);
+    ASSERT_TRUE(kkt.factor(mode_));
+    ASSERT_TRUE(kkt.factor(mode_));
+    ASSERT_EQ(countsOf(kkt).low, 1);
+    {
+        const dorvhost::FactorStop stop([] { return true; });
+        EXPECT_LE(solve(kkt), 1e-12);
+        EXPECT_TRUE(kkt.stopped());
+        EXPECT_EQ(solve(kkt), std::numeric_limits<double>::infinity());
+        EXPECT_EQ(x_, std::vector<double>(x_.size(), 0.0));
+    }
+    ASSERT_TRUE(kkt.factor(mode_));
+    EXPECT_LE(solve(kkt), 1e-12);
+    EXPECT_EQ(countsOf(kkt).low, 1);
 }
 
 TEST_F(PivotThreshold, ARunThatMayNotLowerItReturnsToTheUsualThreshold) {
