@@ -13,7 +13,8 @@
 // the active set, the least-norm multipliers from the active set without P.
 // The pattern is fixed, so one symbolic analysis serves every mode. This class
 // owns the regularisation (static, raised while the inertia is wrong), the
-// balancing of the factored matrix and the one refinement loop.
+// balancing of the factored matrix, the factor object's pivot threshold and
+// the one refinement loop.
 #pragma once
 
 #include <cstdint>
