@@ -10,7 +10,9 @@ a time limit, --jobs N of them at once.
       objectives.txt, within the limit. Prints solved counts, the shifted
       geometric mean of the times (an unsolved problem at the limit) with the
       ratios dorvqp/peer, problems above --slow seconds and the misses, and
-      writes PREFIX-SOLVER.csv per solver.
+      writes PREFIX-SOLVER.csv per solver. --solvers dorvqp,dorvqp-b with
+      --dorvqp-b PATH measures a change: a second dorvqp binary under the same
+      check, and the problems one of them solves and the other does not.
 
   peers.py lp [ROOT] [--time-limit S] [--jobs N] [--only FILE,...] [--repeat K]
       MPS/QPS files (default ../shared/data/mps) with Clp's barrier, primal
@@ -41,6 +43,7 @@ def main():
     qp.add_argument('root', nargs='?', default=os.path.join(PROJECT, '../shared/data/qp'))
     qp.add_argument('--solvers', type=lambda s: s.split(','), default=['dorvqp', 'ipopt', 'cvxopt'])
     qp.add_argument('--ipopt', default=os.path.join(PROJECT, 'build/release/tools/peers/ipopt_qp'))
+    qp.add_argument('--dorvqp-b', default='', help='a second dorvqp binary, the solver dorvqp-b')
     qp.add_argument('--shift', type=float, default=1.0)
     qp.add_argument('--slow', type=float, default=30.0, help='list problems above this many seconds')
     qp.add_argument('--csv-prefix', default='peers')
@@ -54,6 +57,8 @@ def main():
         unknown = set(args.solvers) - set(qprun.SOLVERS)
         if unknown:
             parser.error('unknown solver %s (known: %s)' % (', '.join(sorted(unknown)), ', '.join(qprun.SOLVERS)))
+        if 'dorvqp-b' in args.solvers and not args.dorvqp_b:
+            parser.error('the solver dorvqp-b needs --dorvqp-b PATH')
         return qprun.run_all(args)
     return lprun.run_all(args)
 

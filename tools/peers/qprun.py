@@ -18,13 +18,17 @@ Outcome = collections.namedtuple('Outcome', 'status solved time_s wall_s iterati
 NO_MEASURES = qpcheck.Measures(math.nan, math.nan, math.nan, math.nan)
 
 
-SOLVERS = ('dorvqp', 'ipopt', 'cvxopt')
+# dorvqp-b: a second dorvqp binary (--dorvqp-b), to measure a change against
+# the binary before it under the same check, the two runs of a problem queued
+# side by side.
+SOLVERS = ('dorvqp', 'dorvqp-b', 'ipopt', 'cvxopt')
 
 
 def commands(args):
     """Solver name -> (problem directory, solution file) -> command line."""
     known = {
         'dorvqp': lambda d, s: [args.dorvqp, d, '--time-limit', str(args.time_limit), '--solution', s, '-q'],
+        'dorvqp-b': lambda d, s: [args.dorvqp_b, d, '--time-limit', str(args.time_limit), '--solution', s, '-q'],
         'ipopt': lambda d, s: [args.ipopt, d, '--time-limit', str(args.time_limit), '--solution', s],
         'cvxopt': lambda d, s: [sys.executable, os.path.join(HERE, 'cvxopt_solve.py'), d, '--solution', s],
     }
@@ -149,6 +153,10 @@ def report(args, names, outcomes):
         for solver in means:
             if solver != 'dorvqp':
                 print('ratio dorvqp/%s: %.3f' % (solver, means['dorvqp'] / means[solver]))
+    if 'dorvqp-b' in outcomes and 'dorvqp' in outcomes:
+        a, b = outcomes['dorvqp'], outcomes['dorvqp-b']
+        changed = ['%s (%s)' % (n, 'gained' if b[n].solved else 'lost') for n in names if a[n].solved != b[n].solved]
+        print('dorvqp-b against dorvqp: %s' % (', '.join(changed) or 'the same problems solved'))
     for solver, by_name in outcomes.items():
         slow = ['%s (%.1f s%s)' % (n, by_name[n].time_s, '' if by_name[n].solved else ', unsolved')
                 for n in names if by_name[n].time_s > args.slow]
