@@ -150,13 +150,14 @@ bool KktSystem::factorWith(double primalReg, double dualReg) {
         if (stopped_) return false;
         pivoting_ = Pivoting::UsualForGood;
     }
+    const bool mayLower = pivoting_ == Pivoting::Usual && mayLowerThreshold_ && low > 0.0;
     // The first factorisation (the one that chooses the ordering) sets the
     // usual threshold's cost; the next one is tried at the low threshold to
     // compare, and kept where the usual threshold costs much more.
-    if (pivoting_ == Pivoting::Usual && mayLowerThreshold_ && low > 0.0 && usualFlops_ >= 0.0 && lowFlops_ < 0.0) {
+    if (mayLower && usualFlops_ >= 0.0 && lowFlops_ < 0.0) {
         if (factorAt(low)) {
             lowFlops_ = factorFlops();
-            if (usualFlops_ >= settings_.delayedPivotCost * lowFlops_) {
+            if (lowThresholdPays()) {
                 pivoting_ = Pivoting::Low;
                 return true;
             }
@@ -169,9 +170,7 @@ bool KktSystem::factorWith(double primalReg, double dualReg) {
     usualFlops_ = factorFlops();
     // Delayed pivots grow as the iterations go on: the next factorisations
     // compare again with the low threshold's flops, which hardly change.
-    if (pivoting_ == Pivoting::Usual && mayLowerThreshold_ && lowFlops_ >= 0.0 &&
-        usualFlops_ >= settings_.delayedPivotCost * lowFlops_)
-        pivoting_ = Pivoting::Low;
+    if (mayLower && lowThresholdPays()) pivoting_ = Pivoting::Low;
     return true;
 }
 
@@ -200,6 +199,10 @@ bool KktSystem::factorAt(double pivotThreshold) {
     solver_.numNegEigenValues(negative);
     if (acceptNullPivots_) return negative <= size_ - n_ && rank - negative <= n_;
     return rank == size_ && negative == size_ - n_;
+}
+
+bool KktSystem::lowThresholdPays() const {
+    return lowFlops_ >= 0.0 && usualFlops_ >= settings_.delayedPivotCost * lowFlops_;
 }
 
 double KktSystem::factorFlops() const {

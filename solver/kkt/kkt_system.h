@@ -98,6 +98,9 @@ private:
     // threshold; true when it succeeded with an inertia the mode allows.
     bool factorAt(double pivotThreshold);
     double factorFlops() const;
+    // The last factorisation at the usual threshold cost delayedPivotCost
+    // times the flops of the low threshold's (once those are known).
+    bool lowThresholdPays() const;
     // A solve at the low threshold that refinement could not make accurate:
     // the same matrix at the usual threshold, for this solve and the rest.
     // False when that factorisation fails (the low one is then restored).

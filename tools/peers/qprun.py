@@ -26,9 +26,11 @@ SOLVERS = ('dorvqp', 'dorvqp-b', 'ipopt', 'cvxopt')
 
 def commands(args):
     """Solver name -> (problem directory, solution file) -> command line."""
+    def dorvqp(binary):
+        return lambda d, s: [binary, d, '--time-limit', str(args.time_limit), '--solution', s, '-q']
     known = {
-        'dorvqp': lambda d, s: [args.dorvqp, d, '--time-limit', str(args.time_limit), '--solution', s, '-q'],
-        'dorvqp-b': lambda d, s: [args.dorvqp_b, d, '--time-limit', str(args.time_limit), '--solution', s, '-q'],
+        'dorvqp': dorvqp(args.dorvqp),
+        'dorvqp-b': dorvqp(args.dorvqp_b),
         'ipopt': lambda d, s: [args.ipopt, d, '--time-limit', str(args.time_limit), '--solution', s],
         'cvxopt': lambda d, s: [sys.executable, os.path.join(HERE, 'cvxopt_solve.py'), d, '--solution', s],
     }
