@@ -19,6 +19,7 @@ const char* const stoppedId = "KORVEX:symIndefFactor:stopped";
 
 namespace {
 constexpr double kDefaultPivotThreshold = 0.01;
+constexpr std::int64_t kDefaultRefinementSteps = 2;
 constexpr std::int64_t kNoFactors = -3;      // INFO(1) of a solve without factors (as MUMPS)
 // INFO(1) of values that are not all finite. MUMPS would take them and report
 // a NaN pivot as a null one: a rank, and solutions, that mean nothing.
@@ -40,6 +41,7 @@ MA57_RealLDLFactor::MA57_RealLDLFactor() : impl_(nullptr) {
     dorvhost::countAllocation();
     impl_ = new Impl;
     cntl_[1] = kDefaultPivotThreshold;
+    icntl_[9] = kDefaultRefinementSteps;
 }
 
 MA57_RealLDLFactor::~MA57_RealLDLFactor() { delete impl_; }
@@ -143,7 +145,7 @@ double MA57_RealLDLFactor::solve(const double* rhs, std::int64_t k, double* x) {
     std::vector<double> b(rhs, rhs + count);
     std::copy(b.begin(), b.end(), x);
     int status = s.solveInPlace(x, k);
-    if (status >= 0) status = s.refine(b.data(), x, k);
+    if (status >= 0 && ICNTL(9) > 0) status = s.refine(b.data(), x, k, ICNTL(9));
     INFO(1) = status;
     if (status < 0) {
         throw IUserException(ma57::solveErrorId,
@@ -171,6 +173,10 @@ double MA57_RealLDLFactor::RINFO(int i) const {
 double& MA57_RealLDLFactor::CNTL(int i) { return slot(cntl_, kCntlSlots, i, "CNTL"); }
 double MA57_RealLDLFactor::CNTL(int i) const {
     return slot(const_cast<double*>(cntl_), kCntlSlots, i, "CNTL");
+}
+std::int64_t& MA57_RealLDLFactor::ICNTL(int i) { return slot(icntl_, kIcntlSlots, i, "ICNTL"); }
+std::int64_t MA57_RealLDLFactor::ICNTL(int i) const {
+    return slot(const_cast<std::int64_t*>(icntl_), kIcntlSlots, i, "ICNTL");
 }
 
 namespace dorvhost {

@@ -19,7 +19,6 @@ constexpr double kTrialCostRatio = 1.5;
 // Solutions whose backward error is above this are refined: interior-point
 // matrices spread over 1e-8 come out of one solve at about 1e-12.
 constexpr double kRefineAbove = 1.0e-13;
-constexpr int kRefinementSteps = 2;
 constexpr int kJobFactor = 2;
 constexpr int kJobSolve = 3;
 
@@ -139,7 +138,7 @@ int MA57_RealLDLFactor::Impl::solveInPlace(double* x, std::int64_t k) {
     return status;
 }
 
-int MA57_RealLDLFactor::Impl::refine(const double* b, double* x, std::int64_t k) {
+int MA57_RealLDLFactor::Impl::refine(const double* b, double* x, std::int64_t k, std::int64_t maxSteps) {
     const std::size_t n = static_cast<std::size_t>(lower.n);
     if (normA < 0.0) normA = ma57::normInf(lower, values.data());
     std::vector<double> berr(static_cast<std::size_t>(k));
@@ -152,7 +151,7 @@ int MA57_RealLDLFactor::Impl::refine(const double* b, double* x, std::int64_t k)
         worst = std::max(worst, berr[c]);
     }
     int status = 0;
-    for (int step = 0; step < kRefinementSteps && worst > kRefineAbove; ++step) {
+    for (std::int64_t step = 0; step < maxSteps && worst > kRefineAbove; ++step) {
         status = solveInPlace(residuals.data(), k);   // residuals become corrections
         if (status < 0) return status;
         bool improved = false;

@@ -36,8 +36,9 @@ struct MA57_RealLDLFactor::Impl {
     int analyseAndFactor(double pivotThreshold);
     // Overwrites k right-hand sides with the solutions. Returns INFOG(1).
     int solveInPlace(double* x, std::int64_t k);
-    // Iterative refinement of the k solutions x of A x = b where a column's
-    // backward error is too large; a step is kept only where it helps (with
-    // null pivots the residual may not shrink). Returns INFOG(1).
-    int refine(const double* b, double* x, std::int64_t k);
+    // Iterative refinement, at most maxSteps steps, of the k solutions x of
+    // A x = b where a column's backward error is too large; a step is kept
+    // only where it helps (with null pivots the residual may not shrink).
+    // Returns INFOG(1).
+    int refine(const double* b, double* x, std::int64_t k, std::int64_t maxSteps);
 };

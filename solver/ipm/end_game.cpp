@@ -4,6 +4,7 @@
 
 #include "dual_refinement.h"
 #include "least_norm_multipliers.h"
+#include "multiplier_rounding.h"
 #include "polish.h"
 #include "unscaled_residuals.h"
 
@@ -13,8 +14,11 @@ namespace {
 // An unsettled polish is tried again once mu is this share of its mu then.
 constexpr double unsettledShare = 0.1;
 // A dual residual accepted above this share of the tolerance gets one more
-// correction.
+// correction; the multipliers' last bits are stepped down to it.
 constexpr double marginShare = 0.5;
+// Above this many tolerances the dual residual is more than the multipliers'
+// last bits.
+constexpr double roundingReach = 10.0;
 
 }  // namespace
 
@@ -29,7 +33,20 @@ void EndGame::start() {
 }
 
 bool EndGame::accept(const Iterate& candidate, const char* what, Iterate& it, Measures& m) const {
-    const Measures cm = termination_.measure(candidate);
+    Measures cm = termination_.measure(candidate);
+    if (termination_.onlyDualLeft(cm) && cm.dualResidual <= roundingReach * settings_.tolerance) {
+        Iterate rounded = candidate;
+        if (roundMultipliers(original_, model_, scaling_, marginShare * settings_.tolerance, rounded)) {
+            const Measures rm = termination_.measure(rounded);
+            control_.log(2, "  %s, multipliers rounded: dres %.3e -> %.3e", what, cm.dualResidual, rm.dualResidual);
+            if (termination_.converged(rm)) {
+                it = std::move(rounded);
+                m = rm;
+                control_.log(1, "%s", what);
+                return true;
+            }
+        }
+    }
     if (!termination_.converged(cm)) {
         control_.log(2, "  %s: not converged (pres %.3e dres %.3e gap %.3e)", what, cm.primalResidual, cm.dualResidual,
                      cm.gap);

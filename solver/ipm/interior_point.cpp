@@ -37,6 +37,7 @@ RunOutcome InteriorPoint::run(const Variant& variant) {
     newton_.kkt().acceptNullPivots(variant.acceptNullPivots);
     newton_.kkt().allowLowPivotThreshold(variant.lowPivotThreshold);
     newton_.kkt().resetRegularisation();
+    newton_.kkt().refineCorrectionsOnHost(false);
     termination_.start();
     endGame_.start();
     RunOutcome out;
@@ -57,7 +58,9 @@ RunOutcome InteriorPoint::run(const Variant& variant) {
         control_.log(1, "%4d %+17.10e %10.3e %10.3e %10.3e %10.3e %6.4f", iteration, m.primalObjective,
                      m.primalResidual, m.dualResidual, m.gap, m.mu, stepLength);
         out.iterations = iteration;
-        if (!termination_.converged(m) && termination_.nearlyConverged(m)) endGame_.tryToFinish(it_, m);
+        const bool nearlyConverged = termination_.nearlyConverged(m);
+        if (nearlyConverged) newton_.kkt().refineCorrectionsOnHost(true);
+        if (!termination_.converged(m) && nearlyConverged) endGame_.tryToFinish(it_, m);
         if (const auto status = termination_.assess(iteration, it_, m, step_.dx(), control_)) {
             out.status = *status;
             break;

@@ -29,6 +29,7 @@ KktSystem::KktSystem(const QpModel& model, const Settings& settings)
                  static_cast<std::int64_t>(factorValues_.size()));
     solver_.symfactor();
     usualThreshold_ = solver_.getFactor()->CNTL(1);
+    usualHostRefinement_ = solver_.getFactor()->ICNTL(9);
     rhs_ = std::make_unique<OPTMatrix<double>>(static_cast<std::uint64_t>(size_), 1, false);
     solution_ = std::make_unique<OPTMatrix<double>>(static_cast<std::uint64_t>(size_), 1, false);
     const std::size_t m = static_cast<std::size_t>(model.m());
@@ -224,10 +225,11 @@ bool KktSystem::returnToUsualThreshold() {
     return false;
 }
 
-void KktSystem::solveOnce(std::vector<double>& v) {
+void KktSystem::solveOnce(std::vector<double>& v, Solving what) {
     // K v = b  <=>  (S K S)(S^-1 v) = S b.
     double* rhs = rhs_->getRealValues();
     for (std::int64_t i = 0; i < size_; ++i) rhs[i] = colScale_[i] * v[i];
+    solver_.getFactor()->ICNTL(9) = what == Solving::Correction && !hostRefinesCorrections_ ? 0 : usualHostRefinement_;
     solver_.solve(*solution_, *rhs_, 1);
     const double* solution = solution_->getRealValues();
     for (std::int64_t i = 0; i < size_; ++i) v[i] = colScale_[i] * solution[i];
@@ -239,7 +241,7 @@ double KktSystem::boundMultiplier(std::size_t i, const std::vector<double>& x, c
 }
 
 void KktSystem::solveReduced(const std::vector<double>& bx, const std::vector<double>& t, std::vector<double>& x,
-                             std::vector<double>& w) {
+                             std::vector<double>& w, Solving what) {
     // A one-entry row's w_i = weight (a x_j - t_i) eliminated leaves
     // weight a t_i on its variable's row.
     const auto& rows = model_.rows();
@@ -249,7 +251,7 @@ void KktSystem::solveReduced(const std::vector<double>& bx, const std::vector<do
         if (info.kind == RowKind::Singleton) reduced_[info.column] += mode_.weight[i] * info.coefficient * t[i];
         else if (info.kktIndex >= 0) reduced_[n_ + info.kktIndex] = t[i];
     }
-    solveOnce(reduced_);
+    solveOnce(reduced_, what);
     x.assign(reduced_.begin(), reduced_.begin() + n_);
     w.assign(rows.size(), 0.0);
     for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -330,7 +332,7 @@ double KktSystem::solve(const std::vector<double>& bx, const std::vector<double>
             else if (info.kktIndex < 0) w[i] = 0.0;
         }
     } else {
-        solveReduced(bx, t, x, w);
+        solveReduced(bx, t, x, w, Solving::Solution);
     }
     double scaledB = 0.0;
     for (std::int64_t j = 0; j < n_; ++j) scaledB = std::max(scaledB, std::fabs(colScale_[j] * bx[j]));
@@ -339,7 +341,7 @@ double KktSystem::solve(const std::vector<double>& bx, const std::vector<double>
     double norm = residual(bx, t, x, w);
     for (int step = 0; step < settings_.maxRefinementSteps && norm > enough; ++step) {
         // The correction solves the row form for the residual (rx, rt).
-        solveReduced(rx_, rt_, dx_, dw_);
+        solveReduced(rx_, rt_, dx_, dw_, fromStart && step == 0 ? Solving::Solution : Solving::Correction);
         if (!(fromStart && step == 0) && balancedSize(dx_, dw_) > 0.5 * balancedSize(x, w)) break;
         lastX_ = x;
         lastW_ = w;

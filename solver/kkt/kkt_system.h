@@ -78,6 +78,10 @@ public:
     // Whether factorisations may use the low pivot threshold where delayed
     // pivots make the usual one costly; false returns to the usual one.
     void allowLowPivotThreshold(bool allow);
+    // Whether the refinement loop's corrections are also refined by the
+    // factor object: far from the solution the loop's own steps are enough,
+    // near it the last bits of every solve decide the end game.
+    void refineCorrectionsOnHost(bool refine) { hostRefinesCorrections_ = refine; }
     // Forgets the regularisation that earlier factorisations needed.
     void resetRegularisation();
     // The regularisation that the next factorisation starts from, to put
@@ -114,13 +118,15 @@ private:
     double residual(const std::vector<double>& bx, const std::vector<double>& t, const std::vector<double>& x,
                     std::vector<double>& w);
     // The reduced solve of (bx, t) into (x, w), with the bounds' multipliers
-    // from their elimination.
+    // from their elimination. A correction leaves the factor object's own
+    // refinement out: the refinement loop measures and corrects it anyway.
+    enum class Solving { Solution, Correction };
     void solveReduced(const std::vector<double>& bx, const std::vector<double>& t, std::vector<double>& x,
-                      std::vector<double>& w);
+                      std::vector<double>& w, Solving what);
     // The eliminated multiplier weight_i (a x_j - t_i) of one-entry row i.
     double boundMultiplier(std::size_t i, const std::vector<double>& x, const std::vector<double>& t) const;
     // One solve of the regularised, balanced factorisation, in place.
-    void solveOnce(std::vector<double>& v);
+    void solveOnce(std::vector<double>& v, Solving what);
     // The size of (x, w) on the KKT matrix's rows, balanced.
     double balancedSize(const std::vector<double>& x, const std::vector<double>& w) const;
 
@@ -145,6 +151,7 @@ private:
     std::unique_ptr<OPTMatrix<double>> rhs_, solution_;
     KktStatistics stats_;
     bool acceptNullPivots_ = true;
+    bool hostRefinesCorrections_ = true;
     // The factor object's pivot threshold: the usual one (the factor
     // object's own) until one of its factorisations costs delayedPivotCost
     // times the flops of one at the low threshold; back to the usual one for
@@ -153,6 +160,7 @@ private:
     Pivoting pivoting_ = Pivoting::Usual;
     bool mayLowerThreshold_ = true;
     double usualThreshold_ = 0.0;
+    std::int64_t usualHostRefinement_ = 0;   // the factor object's own refinement steps
     double usualFlops_ = -1.0;   // of the last factorisation at the usual threshold
     double lowFlops_ = -1.0;     // of the first at the low threshold
     bool stopped_ = false;

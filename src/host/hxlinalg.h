@@ -15,7 +15,8 @@ void mfMatrixMult(const hxArray* left, const hxArray* right, hxArray* out);
 // Statistics and controls are public slots named, and numbered from 1, as the
 // MA57 method names them: INFO(1) error flag (0 ok, < 0 error, > 0 warning),
 // INFO(14) entries in the factors, INFO(24) negative eigenvalues, INFO(25)
-// rank, RINFO(4) flops of the elimination, CNTL(1) relative pivot threshold.
+// rank, RINFO(4) flops of the elimination, CNTL(1) relative pivot threshold,
+// ICNTL(9) iterative refinement steps a solve may take (2 unless set).
 // Failures are thrown as IUserException (hxexception.h).
 class MA57_RealLDLFactor {
 public:
@@ -37,7 +38,8 @@ public:
     // holds no factors.
     void numericFactorization(const double* values);
     // Solves for k right-hand sides (column-major, n values each) into x (x
-    // may be rhs), refining solutions whose backward error exceeds 1e-13.
+    // may be rhs), refining solutions whose backward error exceeds 1e-13 by
+    // up to ICNTL(9) steps.
     // Returns INFO(1). Throws "KORVEX:symIndefFactor:solveError" with INFO(1)
     // set on failure, and when it holds no factors.
     double solve(const double* rhs, std::int64_t k, double* x);
@@ -48,6 +50,8 @@ public:
     double RINFO(int i) const;
     double& CNTL(int i);
     double CNTL(int i) const;
+    std::int64_t& ICNTL(int i);
+    std::int64_t ICNTL(int i) const;
 
     // The stand-in host's own state of the object (opaque to the library;
     // host diagnostics read it, see dorvhost/factorreport.h).
@@ -58,8 +62,10 @@ private:
     static constexpr int kInfoSlots = 40;
     static constexpr int kRinfoSlots = 20;
     static constexpr int kCntlSlots = 5;
+    static constexpr int kIcntlSlots = 20;
     std::int64_t info_[kInfoSlots + 1] = {};
     double rinfo_[kRinfoSlots + 1] = {};
     double cntl_[kCntlSlots + 1] = {};
+    std::int64_t icntl_[kIcntlSlots + 1] = {};
     Impl* impl_;
 };

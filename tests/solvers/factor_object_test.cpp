@@ -141,6 +141,41 @@ TEST(FactorObject, ReadsThePivotThresholdAtEachFactorisation) {
     EXPECT_EQ(f.INFO(14), entries);
 }
 
+TEST(FactorObject, RefinesSolvesByAtMostIcntl9Steps) {
+    // Tiny pivots taken at a tiny threshold grow the factors' entries: one
+    // solve leaves a backward error that refinement steps reduce.
+    const std::int64_t n = 200;
+    kkt::LowerCcs a;
+    a.n = n;
+    for (std::int64_t j = 0; j < n; ++j) {
+        a.ir.push_back(j);
+        a.pr.push_back(j % 2 ? 1.0 : 1e-9);
+        if (j + 1 < n) {
+            a.ir.push_back(j + 1);
+            a.pr.push_back(1.0);
+        }
+        a.jc.push_back(a.nnz());
+    }
+    std::vector<double> x0(n);
+    for (std::int64_t i = 0; i < n; ++i) x0[i] = 1.0 + static_cast<double>(i % 7);
+    const std::vector<double> b = kkt::symmetricTimes(a, x0);
+    MA57_RealLDLFactor f;
+    EXPECT_EQ(f.ICNTL(9), 2);
+    f.CNTL(1) = 1e-12;
+    analyseAndFactor(f, a);
+    auto backwardErrorWith = [&](std::int64_t steps) {
+        f.ICNTL(9) = steps;
+        std::vector<double> x(n);
+        f.solve(b.data(), 1, x.data());
+        return kkt::backwardError(a, x.data(), b.data(), 1);
+    };
+    const double unrefined = backwardErrorWith(0), oneStep = backwardErrorWith(1), usual = backwardErrorWith(2);
+    EXPECT_GT(unrefined, 1e-13);
+    EXPECT_LT(oneStep, unrefined);
+    EXPECT_LE(usual, oneStep);
+    EXPECT_THROW(f.ICNTL(0), std::out_of_range);
+}
+
 TEST(FactorObject, EmptyMatrices) {
     // 0-by-0: nothing to factor, nothing to solve.
     MA57_RealLDLFactor empty;
