@@ -52,9 +52,10 @@ struct Settings {
     // the flops of this one, factorisations use this one (0: never), and
     // refinement against the unregularised matrix restores the accuracy; a
     // solve left with more than lowPivotAccuracy of its right-hand side
-    // returns to the usual threshold for good.
+    // returns to the usual threshold for good. Delayed pivots cost more
+    // time than their flops (CONT-300: 1.4x the flops, 2x the seconds).
     double lowPivotThreshold = 1e-12;
-    double delayedPivotCost = 2.0;
+    double delayedPivotCost = 1.3;
     double lowPivotAccuracy = 1e-6;
 
     // --- End game: polish, multiplier refinement and shrink.
