@@ -92,7 +92,7 @@ void MA57_RealLDLFactor::numericFactorization(const double* values) {
     }
     int status = 0;
     try {
-        status = s.analysis.mumps ? s.factorWithRetries(s.analysis, CNTL(1))
+        status = s.analysis.mumps ? s.factorWithRetries(s.analysis, CNTL(1), ma57::kMaxAttempts)
                                   : s.analyseAndFactor(CNTL(1));
     } catch (const ma57::StopRequest& stop) {
         INFO(1) = kStopped;

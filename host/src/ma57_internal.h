@@ -14,6 +14,9 @@
 
 namespace ma57 {
 
+// Attempts of one factorisation, workspace retries included.
+constexpr int kMaxAttempts = 8;
+
 // Identifiers the factor object throws (IUserException).
 extern const char* const tooManyAttemptsId;
 extern const char* const solveErrorId;

@@ -7,7 +7,6 @@
 #include "factorfaults_internal.h"
 
 namespace {
-constexpr int kMaxAttempts = 8;   // attempts of one factorisation, retries included
 // The first factorisation also factorises with the orderings predicted next
 // cheapest: the predictions miss the delayed pivots of saddle-point matrices
 // (up to 4x the predicted flops), which the factorisations' own statistics
@@ -56,13 +55,13 @@ T* column(T* base, std::size_t n, std::int64_t c) {
 }
 }  // namespace
 
-int MA57_RealLDLFactor::Impl::factorWithRetries(ma57::Analysis& with, double pivotThreshold) {
+int MA57_RealLDLFactor::Impl::factorWithRetries(ma57::Analysis& with, double pivotThreshold, int maxAttempts) {
     ma57::MumpsInstance& mumps = *with.mumps;
     const int startPercent = with.workspacePercent;
     int status = 0;
     lastAttempts = 0;
     lastShortage = 0;
-    for (int attempt = 0; attempt < kMaxAttempts; ++attempt) {
+    for (int attempt = 0; attempt < maxAttempts; ++attempt) {
         ma57::pollStop("before a factorisation attempt");
         ++lastAttempts;
         ma57::bindMatrix(with, lower, values.data());
@@ -80,7 +79,9 @@ int MA57_RealLDLFactor::Impl::factorWithRetries(ma57::Analysis& with, double piv
         with.workspacePercent =
             enlargedWorkspace(with.workspacePercent, status, detail, with.workspaceEstimate);
     }
-    with.workspacePercent = startPercent;   // enlarging did not help: do not keep it
+    // Enlarging did not help: do not keep it. (An attempt cut short on
+    // purpose keeps it, for the retries that may follow.)
+    if (maxAttempts >= ma57::kMaxAttempts) with.workspacePercent = startPercent;
     return status;
 }
 
@@ -93,18 +94,15 @@ int MA57_RealLDLFactor::Impl::analyseAndFactor(double pivotThreshold) {
 
     // The choice rests on MUMPS's statistics alone, never on timings, so that
     // the same matrix always gets the same ordering (and the same null pivots).
-    std::size_t kept = candidates.size(), tried = 0;
+    // A trial that runs short of its workspace has already cost more than
+    // its analysis predicted (delayed pivots): the trials first get one
+    // attempt each, and only when none of them factors are they retried.
+    std::size_t kept = candidates.size();
     double keptCost = 0.0, keptSeconds = 0.0;
     int keptStatus = 0, keptAttempts = 0;
-    for (std::size_t k = 0; k < candidates.size(); ++k) {
-        // Until one succeeds, every candidate is tried.
-        if (kept < candidates.size() &&
-            (tried >= kTrialFactorizations ||
-             candidates[k].predictedCost > kTrialCostRatio * candidates[0].predictedCost))
-            break;
-        ++tried;
-        status = factorWithRetries(candidates[k], pivotThreshold);
-        double cost = status < 0 ? 0.0 : ma57::factoredCost(*candidates[k].mumps);
+    auto tryCandidate = [&](std::size_t k, int attempts) {
+        status = factorWithRetries(candidates[k], pivotThreshold, attempts);
+        const double cost = status < 0 ? 0.0 : ma57::factoredCost(*candidates[k].mumps);
         if (status >= 0 && (kept == candidates.size() || cost < keptCost)) {
             if (kept < candidates.size()) candidates[kept].mumps.reset();   // its factors
             kept = k;
@@ -112,10 +110,20 @@ int MA57_RealLDLFactor::Impl::analyseAndFactor(double pivotThreshold) {
             keptSeconds = lastSeconds;
             keptStatus = status;
             keptAttempts = lastAttempts;
-        } else {
-            candidates[k].mumps.reset();
+        } else if (status >= 0 || !needsMoreWorkspace(status) || attempts > 1) {
+            candidates[k].mumps.reset();   // beaten, or failed for good
         }
+    };
+    // The trials: the candidates predicted cheapest, one attempt each.
+    for (std::size_t k = 0; k < candidates.size(); ++k) {
+        if (k >= kTrialFactorizations || candidates[k].predictedCost > kTrialCostRatio * candidates[0].predictedCost)
+            break;
+        tryCandidate(k, 1);
     }
+    // None factored within its workspace: every candidate in turn, now with
+    // retries, until one does.
+    for (std::size_t k = 0; k < candidates.size() && kept == candidates.size(); ++k)
+        if (candidates[k].mumps) tryCandidate(k, ma57::kMaxAttempts);
     if (kept == candidates.size()) return status;
     analysis = std::move(candidates[kept]);
     // Trials are counted by their last attempt alone: a retry for workspace

@@ -25,9 +25,9 @@ struct MA57_RealLDLFactor::Impl {
 
     // Factorises with the analysis, enlarging its workspace by what MUMPS
     // reports missing while it asks for more (the enlarged size stays for
-    // later factorisations). Polls the stop predicate before each attempt.
-    // Returns INFOG(1).
-    int factorWithRetries(ma57::Analysis& with, double pivotThreshold);
+    // later factorisations), in at most maxAttempts attempts. Polls the stop
+    // predicate before each attempt. Returns INFOG(1).
+    int factorWithRetries(ma57::Analysis& with, double pivotThreshold, int maxAttempts);
     // Analyses under every candidate ordering, factorises with the most
     // promising ones and keeps in `analysis` the one whose factors cost
     // least by their own statistics (ma57::factoredCost). Returns INFOG(1) of

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "ccs_fixture.h"
+#include "kkt_matrix.h"
 #include "dorvhost/factorfaults.h"
 #include "dorvhost/factorreport.h"
 #include "hxexception.h"
@@ -301,6 +302,32 @@ TEST(FactorObject, EnlargesTheWorkspaceWhileMumpsAsksForMore) {
     f.numericFactorization(a.pr.data());
     f.solve(b.data(), 1, x.data());
     EXPECT_EQ(f.INFO(1), 0);
+}
+
+TEST(FactorObject, ComparesOrderingsBeforeRetryingATrialThatRanShort) {
+    // The first factorisation tries the orderings predicted cheapest (on this
+    // KKT matrix two). One that runs short of workspace has cost more than
+    // predicted: it is retried only when the other runs short too.
+    if (!dorvtest::haveSharedData()) GTEST_SKIP() << "no shared data";
+    const kkt::LowerCcs a = kkt::readLowerTriangle(dorvtest::sharedDataDir() + "/kkt/DUAL1-ipm.mtx");
+    auto chosenWith = [&](int shortAttempts) {
+        MA57_RealLDLFactor f;
+        dorvhost::shortenWorkspace(shortAttempts);
+        analyseAndFactor(f, a);
+        dorvhost::clearFactorFaults();
+        EXPECT_EQ(f.INFO(1), 0);
+        return dorvhost::factorReport(f);
+    };
+    const dorvhost::FactorReport plain = chosenWith(0);
+    ASSERT_EQ(plain.factorAttempts, 1);
+    const dorvhost::FactorReport firstShort = chosenWith(1);
+    EXPECT_STRNE(firstShort.orderingLabel, plain.orderingLabel) << "the trial that ran short was retried";
+    EXPECT_EQ(firstShort.factorAttempts, 1);
+    EXPECT_EQ(firstShort.workspacePercent, plain.workspacePercent);
+    // Both short: the first is retried, from the workspace its attempt asked for.
+    const dorvhost::FactorReport bothShort = chosenWith(2);
+    EXPECT_STREQ(bothShort.orderingLabel, plain.orderingLabel);
+    EXPECT_EQ(bothShort.workspacePercent, 2 * plain.workspacePercent);
 }
 
 TEST(FactorObject, RefactorsNewValuesWithTheSameAnalysis) {
