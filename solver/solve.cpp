@@ -28,9 +28,10 @@ namespace {
 // problems where a fast fall jams them against the boundary far from the
 // optimum (a target of ten times the residual: on the smoothing problems of
 // the test set, once and three times still jam some). The repeat factors at
-// the usual pivot threshold throughout.
-Variant firstRun(const Settings& s) { return {true, s.residualShare, true}; }
-Variant repeatRun(const Settings& s) { return {false, s.repeatResidualShare, false}; }
+// the usual pivot threshold throughout, and with one step length for the
+// primal and the dual variables.
+Variant firstRun(const Settings& s) { return {true, s.residualShare, true, s.separateStepLengths}; }
+Variant repeatRun(const Settings& s) { return {false, s.repeatResidualShare, false, false}; }
 
 Result report(const Problem& problem, const QpData& data, const InteriorPoint& ipm, const RunOutcome& run,
               double tolerance, double seconds) {
@@ -200,6 +201,9 @@ Result solveProblem(const Problem& problem, const Settings& settings, bool mayTr
 Result innerSolve(const Problem& inner, const Settings& settings, const RunControl& control) {
     Settings s = settings;
     if (settings.timeLimit > 0.0) s.timeLimit = std::max(settings.timeLimit - control.elapsed(), 1e-3);
+    // Side problems keep one step length: klein1's elastic LP stalls with
+    // separate ones (its certificate then fails).
+    s.separateStepLengths = false;
     return solveProblem(inner, s, false);
 }
 

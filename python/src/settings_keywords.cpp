@@ -77,6 +77,7 @@ const Keyword keywords[] = {
     keyword<&Settings::maxScaleFactor>("max_scale_factor"),
     keyword<&Settings::stepToBoundary>("step_to_boundary"),
     keyword<&Settings::maxCorrectors>("max_correctors"),
+    keyword<&Settings::separateStepLengths>("separate_step_lengths"),
     keyword<&Settings::stallIterations>("stall_iterations"),
     keyword<&Settings::residualShare>("residual_share"),
     keyword<&Settings::repeatResidualShare>("repeat_residual_share"),

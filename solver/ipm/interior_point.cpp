@@ -65,7 +65,10 @@ RunOutcome InteriorPoint::run(const Variant& variant) {
             out.status = *status;
             break;
         }
-        stepLength = step_.take(res, m.mu, termination_.residualsMet(m), variant.residualShare, it_);
+        // Near the end one step length: the end game's candidates are judged
+        // on paths measured with it.
+        stepLength = step_.take(res, m.mu, termination_.residualsMet(m), variant.residualShare,
+                                variant.separateSteps && !nearlyConverged, it_);
         if (stepLength < 0.0) {
             out.status = failed();
             break;

@@ -123,6 +123,7 @@ bool leastNormMultipliers(const QpModel& model, const Scaling& scaling, const Se
     // one that takes many is not worth its cost here.
     innerSettings.maxIterations = innerIterations;
     innerSettings.repeatOnBreakdown = false;
+    innerSettings.separateStepLengths = false;  // a side problem, as measured with one step length
     const Result r = solve(inner.qp, innerSettings);
     // Its primal residual is the dual residual of the columns it reaches:
     // of use only when within the tolerance (the correction after it

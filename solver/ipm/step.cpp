@@ -6,6 +6,11 @@
 namespace dorvqp {
 namespace {
 
+// Separate primal and dual steps may let the dual residual grow by the
+// P dx term; more than this factor per iteration and it runs away (QE226:
+// 3e-5 to 2e6 in 30 iterations), so the step is then taken as one.
+constexpr double dualGrowthCap = 2.0;
+
 // Largest a in (0, 1] with v + a dv >= 0.
 double maxStep(const std::vector<double>& v, const std::vector<double>& dv) {
     double step = 1.0;
@@ -41,7 +46,7 @@ PredictorCorrector::PredictorCorrector(const QpModel& model, NewtonSystem& newto
 }
 
 double PredictorCorrector::take(const Residuals& res, double mu, bool residualsMet, double residualShare,
-                                Iterate& it) {
+                                bool separateSteps, Iterate& it) {
     const std::int64_t mG = model_.mG();
     auto& s = it.s;
     auto& z = it.z;
@@ -81,13 +86,32 @@ double PredictorCorrector::take(const Residuals& res, double mu, bool residualsM
     double alpha = std::min(maxStep(s, ds_), maxStep(z, dz_));
     if (mG > 0 && mu > 0.0) alpha = centralityCorrections(it, sigma * mu, alpha, residualLeft);
     alpha = std::min(1.0, settings_.stepToBoundary * alpha);
-    for (std::size_t j = 0; j < dx_.size(); ++j) it.x[j] += alpha * dx_[j];
-    for (std::size_t i = 0; i < dy_.size(); ++i) it.y[i] += alpha * dy_[i];
-    for (std::int64_t k = 0; k < mG; ++k) {
-        s[k] += alpha * ds_[k];
-        z[k] += alpha * dz_[k];
+    // A slack held near its bound need not hold the multipliers back: on
+    // chains of rows whose active set moves a few hundred rows per iteration
+    // (LISWET) the dual step can be 4x the primal one. The dual residual then
+    // falls by the dual step, less (primal - dual) P dx. (A primal step
+    // longer than the dual one slowed QETAMACR 17 -> 60 iterations: only the
+    // dual goes further.)
+    double primalStep = alpha, dualStep = alpha;
+    if (separateSteps) {
+        const double primal = std::min(1.0, settings_.stepToBoundary * maxStep(s, ds_));
+        const double dual = std::min(1.0, settings_.stepToBoundary * maxStep(z, dz_));
+        // The dual residual after the steps, (1 - dual) r + (primal - dual) P dx.
+        model_.multiplyP(dx_, tx_);
+        double now = 0.0, after = 0.0;
+        for (std::size_t j = 0; j < tx_.size(); ++j) {
+            now = std::max(now, std::fabs(res.dual[j]));
+            after = std::max(after, std::fabs((1.0 - dual) * res.dual[j] + (primal - dual) * tx_[j]));
+        }
+        if (dual > primal && after <= dualGrowthCap * now) primalStep = primal, dualStep = dual;
     }
-    return alpha;
+    for (std::size_t j = 0; j < dx_.size(); ++j) it.x[j] += primalStep * dx_[j];
+    for (std::size_t i = 0; i < dy_.size(); ++i) it.y[i] += dualStep * dy_[i];
+    for (std::int64_t k = 0; k < mG; ++k) {
+        s[k] += primalStep * ds_[k];
+        z[k] += dualStep * dz_[k];
+    }
+    return std::min(primalStep, dualStep);
 }
 
 double PredictorCorrector::centralityCorrections(const Iterate& it, double target, double alpha,

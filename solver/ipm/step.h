@@ -23,8 +23,12 @@ public:
     // (asked between the step's solves: on large problems they take longer
     // than the factorisation). residualShare: the
     // centring target stays at least this share of the largest residual
-    // unless residualsMet (then only the gap is left to close).
-    double take(const Residuals& res, double mu, bool residualsMet, double residualShare, Iterate& it);
+    // unless residualsMet (then only the gap is left to close). With
+    // separateSteps the dual variables (y, z) may go further toward their
+    // boundary than the primal ones (x, s) while the dual residual grows at
+    // most twofold; the shorter step is returned.
+    double take(const Residuals& res, double mu, bool residualsMet, double residualShare, bool separateSteps,
+                Iterate& it);
     // The primal part of the last direction (a candidate ray of unboundedness).
     const std::vector<double>& dx() const { return dx_; }
 

@@ -177,6 +177,26 @@ TEST_P(SolveDegenerate, MeetsTheToleranceOnTheOriginalProblem) {
 
 INSTANTIATE_TEST_SUITE_P(SharedData, SolveDegenerate, ::testing::Values("QBEACONF", "QPCBOEI2", "QSCFXM2", "QSIERRA"));
 
+// LISWET1's active set moves along a chain of second differences: with one
+// step length, rows whose slack is near zero hold the multipliers back at
+// steps of 0.1 for some 35 iterations (50 in all); the dual step going
+// further than the primal one ends in 22.
+TEST(SolveSteps, TheDualStepMayGoFurtherThanThePrimalOne) {
+    if (!dorvtest::haveSharedData()) GTEST_SKIP() << "../shared/data is not present";
+    const Problem p = dorvqp::readProblem(dorvtest::sharedDataDir() + "/qp/LISWET1");
+    dorvqp::Settings separateSteps;
+    separateSteps.separateStepLengths = true;
+    const dorvqp::Result separate = dorvqp::solve(p, separateSteps), common = dorvqp::solve(p, dorvqp::Settings{});
+    for (const dorvqp::Result* r : {&separate, &common}) {
+        EXPECT_STREQ(dorvqp::statusName(r->status), "optimal");
+        EXPECT_LE(r->primalResidual, 1e-9);
+        EXPECT_LE(r->dualResidual, 1e-9);
+    }
+    EXPECT_NEAR(separate.objective, common.objective, 1e-6 * std::fabs(common.objective));
+    EXPECT_LE(separate.iterations, 30);
+    EXPECT_GE(common.iterations, separate.iterations + 15);
+}
+
 // A repeat run stopped at its start keeps its status, with the first run's
 // best point: QSIERRA's first run (without the least-norm multipliers)
 // breaks down at the multipliers' floor, pres 5e-13; the repeat run, stopped
