@@ -33,12 +33,9 @@ struct Settings {
     // --- Interior-point iteration.
     double stepToBoundary = 0.995;  // share of the longest step that keeps s, z > 0
     int maxCorrectors = 2;          // Gondzio's centrality correctors per iteration
-    // The dual step may exceed the primal one (first run only). Off: over
-    // ../shared/data/qp it takes LISWET from 50..89 to 19..53 iterations
-    // (0.91x the shifted geometric mean, the same problems solved), but
-    // QETAMACR's multipliers then end at their rounding floor and fail
-    // under one of three BLAS kernels.
-    bool separateStepLengths = false;
+    // The dual step may go further than the primal one (first run only;
+    // LISWET's chains: half the iterations).
+    bool separateStepLengths = true;
     int stallIterations = 30;       // without halving the distance to termination
     // While the residuals do not pass, the centring target stays at least
     // this share of the largest residual (first run, then the repeat run).

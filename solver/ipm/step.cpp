@@ -8,8 +8,13 @@ namespace {
 
 // Separate primal and dual steps may let the dual residual grow by the
 // P dx term; more than this factor per iteration and it runs away (QE226:
-// 3e-5 to 2e6 in 30 iterations), so the step is then taken as one.
+// 3e-5 to 2e6 in 30 iterations), so the step is then taken as one. Nor does
+// the dual step go further where the primal one is short: the direction is
+// then a poor one, and taken further it sends degenerate multipliers off
+// along their unbounded face (QETAMACR's first steps of 0.2..0.5 left them
+// at their rounding floor).
 constexpr double dualGrowthCap = 2.0;
+constexpr double shortPrimalStep = 0.5;
 
 // Largest a in (0, 1] with v + a dv >= 0.
 double maxStep(const std::vector<double>& v, const std::vector<double>& dv) {
@@ -91,7 +96,8 @@ double PredictorCorrector::take(const Residuals& res, double mu, bool residualsM
     // (LISWET) the dual step can be 4x the primal one. The dual residual then
     // falls by the dual step, less (primal - dual) P dx. (A primal step
     // longer than the dual one slowed QETAMACR 17 -> 60 iterations: only the
-    // dual goes further.)
+    // dual goes further.) The multipliers settle early: taken from the third
+    // iteration on, the longer dual steps gained nothing on LISWET.
     double primalStep = alpha, dualStep = alpha;
     if (separateSteps) {
         const double primal = std::min(1.0, settings_.stepToBoundary * maxStep(s, ds_));
@@ -103,7 +109,8 @@ double PredictorCorrector::take(const Residuals& res, double mu, bool residualsM
             now = std::max(now, std::fabs(res.dual[j]));
             after = std::max(after, std::fabs((1.0 - dual) * res.dual[j] + (primal - dual) * tx_[j]));
         }
-        if (dual > primal && after <= dualGrowthCap * now) primalStep = primal, dualStep = dual;
+        if (dual > primal && primal >= shortPrimalStep && after <= dualGrowthCap * now)
+            primalStep = primal, dualStep = dual;
     }
     for (std::size_t j = 0; j < dx_.size(); ++j) it.x[j] += primalStep * dx_[j];
     for (std::size_t i = 0; i < dy_.size(); ++i) it.y[i] += dualStep * dy_[i];

@@ -25,8 +25,9 @@ public:
     // centring target stays at least this share of the largest residual
     // unless residualsMet (then only the gap is left to close). With
     // separateSteps the dual variables (y, z) may go further toward their
-    // boundary than the primal ones (x, s) while the dual residual grows at
-    // most twofold; the shorter step is returned.
+    // boundary than the primal ones (x, s), when the primal step is at least
+    // 0.5 and the dual residual grows at most twofold; the shorter step is
+    // returned.
     double take(const Residuals& res, double mu, bool residualsMet, double residualShare, bool separateSteps,
                 Iterate& it);
     // The primal part of the last direction (a candidate ray of unboundedness).

@@ -180,13 +180,13 @@ INSTANTIATE_TEST_SUITE_P(SharedData, SolveDegenerate, ::testing::Values("QBEACON
 // LISWET1's active set moves along a chain of second differences: with one
 // step length, rows whose slack is near zero hold the multipliers back at
 // steps of 0.1 for some 35 iterations (50 in all); the dual step going
-// further than the primal one ends in 22.
+// further than the primal one ends in 24.
 TEST(SolveSteps, TheDualStepMayGoFurtherThanThePrimalOne) {
     if (!dorvtest::haveSharedData()) GTEST_SKIP() << "../shared/data is not present";
     const Problem p = dorvqp::readProblem(dorvtest::sharedDataDir() + "/qp/LISWET1");
-    dorvqp::Settings separateSteps;
-    separateSteps.separateStepLengths = true;
-    const dorvqp::Result separate = dorvqp::solve(p, separateSteps), common = dorvqp::solve(p, dorvqp::Settings{});
+    dorvqp::Settings oneStep;
+    oneStep.separateStepLengths = false;
+    const dorvqp::Result separate = dorvqp::solve(p, dorvqp::Settings{}), common = dorvqp::solve(p, oneStep);
     for (const dorvqp::Result* r : {&separate, &common}) {
         EXPECT_STREQ(dorvqp::statusName(r->status), "optimal");
         EXPECT_LE(r->primalResidual, 1e-9);
