@@ -33,7 +33,7 @@ void EndGame::start() {
 }
 
 bool EndGame::accept(const Iterate& candidate, const char* what, Iterate& it, Measures& m) const {
-    Measures cm = termination_.measure(candidate);
+    const Measures cm = termination_.measure(candidate);
     if (termination_.onlyDualLeft(cm) && cm.dualResidual <= roundingReach * settings_.tolerance) {
         Iterate rounded = candidate;
         if (roundMultipliers(original_, model_, scaling_, marginShare * settings_.tolerance, rounded)) {

@@ -24,7 +24,7 @@ struct Variant {
     bool acceptNullPivots;  // factorisations with null pivots (dependent rows) count
     double residualShare;   // the centring target's floor, as a share of the largest residual
     bool lowPivotThreshold; // factorisations may lower the pivot threshold (Settings::lowPivotThreshold)
-    bool separateSteps;     // primal and dual step lengths each to their own boundary
+    bool separateSteps;     // the dual step may go further than the primal one (Settings::separateStepLengths)
 };
 
 struct RunOutcome {

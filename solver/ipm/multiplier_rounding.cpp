@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 #include "unscaled_residuals.h"
 
@@ -51,16 +50,6 @@ double* carrier(const QpModel& model, std::size_t i, Iterate& it, double& sign) 
     return best;
 }
 
-// Row i's reported multiplier, as originalMultipliers computes it.
-double reported(const QpModel& model, const Scaling& scaling, const Iterate& it, std::size_t i) {
-    const RowInfo& info = model.rows()[i];
-    long double v = 0.0L;
-    if (info.kind == RowKind::Equality) v = it.y[info.eqIndex];
-    for (int t = 0; t < info.gCount; ++t)
-        v += model.gSign()[info.gFirst + t] * static_cast<long double>(it.z[info.gFirst + t]);
-    return static_cast<double>(v * scaling.E[i] / scaling.c);
-}
-
 long double largest(const std::vector<long double>& r) {
     long double m = 0.0L;
     for (long double v : r) m = std::max(m, std::fabs(v));
@@ -90,7 +79,7 @@ bool roundMultipliers(const QpData& original, const QpModel& model, const Scalin
         const double wanted = old - static_cast<double>(r[j] / a) * sign * scaling.c / scaling.E[i];
         if (!(std::fabs(wanted - old) <= maxShare * std::fabs(old))) return false;
         *v = wanted != old ? wanted : std::nextafter(old, (r[j] > 0) == (a * sign > 0) ? -HUGE_VAL : HUGE_VAL);
-        const double next = reported(model, scaling, it, static_cast<std::size_t>(i));
+        const double next = originalMultiplier(model, scaling, it, static_cast<std::size_t>(i));
         const long double delta = static_cast<long double>(next) - w[i];
         long double before = 0.0L, after = 0.0L;
         for (std::int64_t e = byRow.start[i]; e < byRow.start[i + 1]; ++e) {

@@ -15,7 +15,7 @@
 
 namespace dorvqp {
 
-// Steps it's multipliers (the scaled y and z; the scaling is by powers of two,
+// Steps its multipliers (the scaled y and z; the scaling is by powers of two,
 // so an ulp there is an ulp of the reported value) while the largest dual
 // residual on the original problem is above target. Bound multipliers keep
 // their sign and zeros stay zeros. True when the largest residual fell.

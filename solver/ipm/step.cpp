@@ -99,9 +99,9 @@ double PredictorCorrector::take(const Residuals& res, double mu, bool residualsM
     // dual goes further.) The multipliers settle early: taken from the third
     // iteration on, the longer dual steps gained nothing on LISWET.
     double primalStep = alpha, dualStep = alpha;
-    if (separateSteps) {
-        const double primal = std::min(1.0, settings_.stepToBoundary * maxStep(s, ds_));
-        const double dual = std::min(1.0, settings_.stepToBoundary * maxStep(z, dz_));
+    const double primal = separateSteps ? std::min(1.0, settings_.stepToBoundary * maxStep(s, ds_)) : alpha;
+    const double dual = separateSteps ? std::min(1.0, settings_.stepToBoundary * maxStep(z, dz_)) : alpha;
+    if (dual > primal && primal >= shortPrimalStep) {
         // The dual residual after the steps, (1 - dual) r + (primal - dual) P dx.
         model_.multiplyP(dx_, tx_);
         double now = 0.0, after = 0.0;
@@ -109,8 +109,7 @@ double PredictorCorrector::take(const Residuals& res, double mu, bool residualsM
             now = std::max(now, std::fabs(res.dual[j]));
             after = std::max(after, std::fabs((1.0 - dual) * res.dual[j] + (primal - dual) * tx_[j]));
         }
-        if (dual > primal && primal >= shortPrimalStep && after <= dualGrowthCap * now)
-            primalStep = primal, dualStep = dual;
+        if (after <= dualGrowthCap * now) primalStep = primal, dualStep = dual;
     }
     for (std::size_t j = 0; j < dx_.size(); ++j) it.x[j] += primalStep * dx_[j];
     for (std::size_t i = 0; i < dy_.size(); ++i) it.y[i] += dualStep * dy_[i];

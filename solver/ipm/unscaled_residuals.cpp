@@ -11,17 +11,18 @@ void originalVariables(const Scaling& scaling, const Iterate& it, std::vector<do
     for (std::size_t j = 0; j < x.size(); ++j) x[j] = it.x[j] * scaling.D[j];
 }
 
-void originalMultipliers(const QpModel& model, const Scaling& scaling, const Iterate& it, std::vector<double>& w) {
-    const auto& rows = model.rows();
+double originalMultiplier(const QpModel& model, const Scaling& scaling, const Iterate& it, std::size_t i) {
+    const RowInfo& info = model.rows()[i];
     const auto& sign = model.gSign();
-    w.assign(rows.size(), 0.0);
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        const RowInfo& info = rows[i];
-        long double v = 0.0L;
-        if (info.kind == RowKind::Equality) v = it.y[info.eqIndex];
-        for (int t = 0; t < info.gCount; ++t) v += sign[info.gFirst + t] * static_cast<long double>(it.z[info.gFirst + t]);
-        w[i] = static_cast<double>(v * scaling.E[i] / scaling.c);
-    }
+    long double v = 0.0L;
+    if (info.kind == RowKind::Equality) v = it.y[info.eqIndex];
+    for (int t = 0; t < info.gCount; ++t) v += sign[info.gFirst + t] * static_cast<long double>(it.z[info.gFirst + t]);
+    return static_cast<double>(v * scaling.E[i] / scaling.c);
+}
+
+void originalMultipliers(const QpModel& model, const Scaling& scaling, const Iterate& it, std::vector<double>& w) {
+    w.resize(model.rows().size());
+    for (std::size_t i = 0; i < w.size(); ++i) w[i] = originalMultiplier(model, scaling, it, i);
 }
 
 void unscaledResiduals(const QpData& p, const QpModel& model, const Scaling& scaling, const Iterate& it,

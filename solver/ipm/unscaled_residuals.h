@@ -27,6 +27,8 @@ struct UnscaledResiduals {
 // equality or signed inequality multipliers of each row) of an iterate.
 void originalVariables(const Scaling& scaling, const Iterate& it, std::vector<double>& x);
 void originalMultipliers(const QpModel& model, const Scaling& scaling, const Iterate& it, std::vector<double>& w);
+// Row i's entry of originalMultipliers.
+double originalMultiplier(const QpModel& model, const Scaling& scaling, const Iterate& it, std::size_t i);
 
 // At those: into r, reusing its storage.
 void unscaledResiduals(const QpData& original, const QpModel& model, const Scaling& scaling, const Iterate& it,

@@ -26,6 +26,23 @@ void analyseAndFactor(MA57_RealLDLFactor& f, const kkt::LowerCcs& a) {
     f.numericFactorization(a.pr.data());
 }
 
+// The tridiagonal chain of order n with unit off-diagonals and diagonal
+// entries alternating between `small` and 1, as a lower triangle.
+kkt::LowerCcs chain(std::int64_t n, double small) {
+    kkt::LowerCcs a;
+    a.n = n;
+    for (std::int64_t j = 0; j < n; ++j) {
+        a.ir.push_back(j);
+        a.pr.push_back(j % 2 ? 1.0 : small);
+        if (j + 1 < n) {
+            a.ir.push_back(j + 1);
+            a.pr.push_back(1.0);
+        }
+        a.jc.push_back(a.nnz());
+    }
+    return a;
+}
+
 struct InertiaCase {
     const char* name;
     std::vector<std::vector<double>> full;
@@ -116,17 +133,7 @@ TEST(FactorObject, ReadsThePivotThresholdAtEachFactorisation) {
     // A chain whose small diagonal entries a strict threshold rejects: the
     // pivots it delays cost entries and flops.
     const std::int64_t n = 200;
-    kkt::LowerCcs a;
-    a.n = n;
-    for (std::int64_t j = 0; j < n; ++j) {
-        a.ir.push_back(j);
-        a.pr.push_back(j % 2 ? 1.0 : 1e-3);
-        if (j + 1 < n) {
-            a.ir.push_back(j + 1);
-            a.pr.push_back(1.0);
-        }
-        a.jc.push_back(a.nnz());
-    }
+    const kkt::LowerCcs a = chain(n, 1e-3);
     MA57_RealLDLFactor f;
     analyseAndFactor(f, a);
     const double flops = f.RINFO(4);
@@ -146,17 +153,7 @@ TEST(FactorObject, RefinesSolvesByAtMostIcntl9Steps) {
     // Tiny pivots taken at a tiny threshold grow the factors' entries: one
     // solve leaves a backward error that refinement steps reduce.
     const std::int64_t n = 200;
-    kkt::LowerCcs a;
-    a.n = n;
-    for (std::int64_t j = 0; j < n; ++j) {
-        a.ir.push_back(j);
-        a.pr.push_back(j % 2 ? 1.0 : 1e-9);
-        if (j + 1 < n) {
-            a.ir.push_back(j + 1);
-            a.pr.push_back(1.0);
-        }
-        a.jc.push_back(a.nnz());
-    }
+    const kkt::LowerCcs a = chain(n, 1e-9);
     std::vector<double> x0(n);
     for (std::int64_t i = 0; i < n; ++i) x0[i] = 1.0 + static_cast<double>(i % 7);
     const std::vector<double> b = kkt::symmetricTimes(a, x0);
