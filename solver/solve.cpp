@@ -48,7 +48,7 @@ Result report(const Problem& problem, const QpData& data, const InteriorPoint& i
     std::vector<double> w;
     originalMultipliers(ipm.model(), ipm.scaling(), run.iterate, w);
     std::vector<double> settled = w;
-    settleForcingMultipliers(data, ipm.model().forcedBounds(), r.x, settled);
+    settleForcingMultipliers(data, ipm.model().forcedBounds(), ipm.model().forcingOrder(), r.x, settled);
     splitRowMultipliers(data, settled, r.y, r.z);
     if (settled != w) {
         // The hand-back to the forcing rows is exact only on paper: the

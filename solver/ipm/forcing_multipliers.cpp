@@ -10,7 +10,7 @@ namespace dorvqp {
 
 void settleForcingMultipliers(const QpData& original,
                               const std::vector<std::vector<std::pair<std::int64_t, int>>>& forcedBounds,
-                              const std::vector<double>& x, std::vector<double>& w) {
+                              const std::vector<std::int64_t>& order, const std::vector<double>& x, std::vector<double>& w) {
     // The entries of the forcing rows and of the bound rows they force.
     std::vector<char> wanted(static_cast<std::size_t>(original.m), 0);
     bool any = false;
@@ -31,8 +31,7 @@ void settleForcingMultipliers(const QpData& original,
         boundEntry[i] = original.A.value[k];
         boundColumn[i] = original.A.col[k];
     }
-    for (std::size_t i = 0; i < forcedBounds.size(); ++i) {
-        if (forcedBounds[i].empty()) continue;
+    for (const std::int64_t i : order) {
         // The bound of row r holds with side s when s w_r >= g t, g = s a_ij / c_r;
         // every g has the same sign, the opposite of the row's side.
         // Each variable of the row needs a bound row to take its share.
@@ -65,11 +64,19 @@ void settleForcingMultipliers(const QpData& original,
                                           x.data(), dual.data());
     for (std::size_t k = 0; k < original.A.size(); ++k)
         dual[original.A.col[k]] += static_cast<long double>(original.A.value[k]) * w[original.A.row[k]];
+    // A bound that a chain's later row lists without a side has its side
+    // in the list of the row that forced it.
+    std::vector<int> boundSide(static_cast<std::size_t>(original.m), 0);
+    for (const auto& bounds : forcedBounds)
+        for (const auto& [row, side] : bounds)
+            if (side != 0) boundSide[row] = side;
     std::vector<char> done(static_cast<std::size_t>(original.m), 0);
     for (const auto& bounds : forcedBounds)
-        for (const auto& [row, side] : bounds) {
+        for (const auto& entry : bounds) {
+            const std::int64_t row = entry.first;
             if (done[row] || boundEntry[row] == 0.0) continue;
             done[row] = 1;
+            const int side = boundSide[row];
             const std::int64_t j = boundColumn[row];
             long double next = w[row] - dual[j] / boundEntry[row];
             // A multiplier the rounding would turn to the wrong side is zero.

@@ -31,6 +31,7 @@ public:
     const std::vector<std::vector<std::pair<std::int64_t, int>>>& forcedBounds() const {
         return layout_.forcedBounds;
     }
+    const std::vector<std::int64_t>& forcingOrder() const { return layout_.forcingOrder; }
     const std::vector<double>& q() const { return q_; }
     const std::vector<double>& l() const { return l_; }
     const std::vector<double>& u() const { return u_; }

@@ -39,16 +39,22 @@ VariableBounds singletonBounds(const SparseView& A, const std::vector<double>& l
 // holds at the fixed values; a multiplier of it that makes those of the
 // bounds nonnegative always exists, so the dual residual is unchanged).
 // A one-entry row that a forcing row pins, and the variable's bound it
-// pins: -1 lower, +1 upper (one row may hold both bounds of its variable).
+// pins: -1 lower, +1 upper (one row may hold both bounds of its variable),
+// 0 for a variable fixed already (by an equality, or by a forcing row found
+// before).
 struct ForcedBound {
     std::int64_t row;
     int variableSide;
 };
 
-// Returns per row the bounds it forces; empty for other rows.
+// Returns per row the bounds it forces; empty for other rows and for those
+// dropped already. forcedRow: per variable the one-entry row that an
+// earlier forcing row fixed it with, -1 for none (its bounds in b are the
+// fixed value then).
 std::vector<std::vector<ForcedBound>> forcingRows(const SparseView& A, const std::vector<double>& l,
                                                    const std::vector<double>& u, const std::vector<std::int64_t>& entries,
-                                                   const VariableBounds& b) {
+                                                   const VariableBounds& b, const std::vector<std::int64_t>& forcedRow,
+                                                   const std::vector<char>& dropped) {
     const std::int64_t m = A.rows;
     std::vector<double> least(m, 0.0), most(m, 0.0);
     A.forEach([&](std::int64_t i, std::int64_t j, std::int64_t k) {
@@ -62,12 +68,16 @@ std::vector<std::vector<ForcedBound>> forcingRows(const SparseView& A, const std
         return std::isfinite(activity) && std::fabs(activity - side) <= 1e-12 * (1.0 + std::fabs(side));
     };
     for (std::int64_t i = 0; i < m; ++i) {
-        if (entries[i] < 2) continue;
+        if (entries[i] < 2 || dropped[i]) continue;
         atLower[i] = isFiniteBound(u[i]) && meets(least[i], u[i]);
         atUpper[i] = !atLower[i] && isFiniteBound(l[i]) && meets(most[i], l[i]);
     }
     A.forEach([&](std::int64_t i, std::int64_t j, std::int64_t k) {
         if (!atLower[i] && !atUpper[i]) return;
+        if (forcedRow[j] >= 0) {
+            forced[i].push_back(ForcedBound{forcedRow[j], 0});
+            return;
+        }
         const bool lower = (A.values[k] > 0.0) == (atLower[i] != 0);
         forced[i].push_back(lower ? ForcedBound{b.lowerRow[j], -1} : ForcedBound{b.upperRow[j], 1});
     });
@@ -94,28 +104,50 @@ RowLayout classifyRows(const SparseView& A, const std::vector<double>& l, const 
     });
     // One-entry rows that a forcing row turns into equalities, at the side
     // (+1 upper, -1 lower) the row forces; a variable forced to both of its
-    // bounds stays as it is.
-    const VariableBounds bounds = singletonBounds(A, l, u, entries, lastColumn, lastValue);
-    const std::vector<std::vector<ForcedBound>> forced = forcingRows(A, l, u, entries, bounds);
+    // bounds stays as it is. The variables a forcing row fixes can make
+    // other rows forcing (chains, each row pinning the next one's
+    // variables), so the search is repeated with them fixed until no new
+    // row is found. A row found later settles its multipliers first: that
+    // moves the multipliers of bounds it shares with the rows before it,
+    // whose own settling then puts their signs right.
+    VariableBounds bounds = singletonBounds(A, l, u, entries, lastColumn, lastValue);
+    std::vector<std::vector<ForcedBound>> forced(m);
     std::vector<int> forcedSide(m, 0);
-    std::vector<char> conflict(n, 0), dropped(m, 0);
-    for (std::int64_t i = 0; i < m; ++i)
-        for (const ForcedBound& f : forced[i]) {
-            const std::int64_t row = f.row, j = lastColumn[row];
-            // The row's side of the variable's bound: the same for a positive entry.
-            const int side = lastValue[row] > 0.0 ? f.variableSide : -f.variableSide;
-            if (l[row] == u[row]) continue;  // fixed already
-            if (forcedSide[row] != 0 && forcedSide[row] != side) conflict[j] = 1;
-            forcedSide[row] = side;
+    std::vector<char> dropped(m, 0);
+    std::vector<std::int64_t> forcedRow(n, -1);
+    for (;;) {
+        std::vector<std::vector<ForcedBound>> found = forcingRows(A, l, u, entries, bounds, forcedRow, dropped);
+        std::vector<int> side(m, 0);
+        std::vector<char> conflict(n, 0);
+        for (std::int64_t i = 0; i < m; ++i)
+            for (const ForcedBound& f : found[i]) {
+                const std::int64_t row = f.row, j = lastColumn[row];
+                if (f.variableSide == 0 || l[row] == u[row]) continue;  // fixed already
+                // The row's side of the variable's bound: the same for a positive entry.
+                const int s = lastValue[row] > 0.0 ? f.variableSide : -f.variableSide;
+                if (side[row] != 0 && side[row] != s) conflict[j] = 1;
+                side[row] = s;
+            }
+        std::vector<std::int64_t> newRows;
+        for (std::int64_t i = 0; i < m; ++i) {
+            if (found[i].empty()) continue;
+            bool clean = true;
+            for (const ForcedBound& f : found[i]) clean = clean && !conflict[lastColumn[f.row]];
+            if (!clean) continue;
+            dropped[i] = 1;
+            forced[i] = std::move(found[i]);
+            newRows.push_back(i);
         }
-    for (std::int64_t i = 0; i < m; ++i) {
-        if (forced[i].empty()) continue;
-        bool clean = true;
-        for (const ForcedBound& f : forced[i]) clean = clean && !conflict[lastColumn[f.row]];
-        dropped[i] = clean;
+        for (std::int64_t row = 0; row < m; ++row) {
+            if (side[row] == 0 || conflict[lastColumn[row]]) continue;
+            forcedSide[row] = side[row];
+            const std::int64_t j = lastColumn[row];
+            bounds.lower[j] = bounds.upper[j] = (side[row] > 0 ? u[row] : l[row]) / lastValue[row];
+            forcedRow[j] = row;
+        }
+        if (newRows.empty()) break;
+        layout.forcingOrder.insert(layout.forcingOrder.begin(), newRows.begin(), newRows.end());
     }
-    for (std::int64_t row = 0; row < m; ++row)
-        if (forcedSide[row] != 0 && conflict[lastColumn[row]]) forcedSide[row] = 0;
     // A variable that a one-entry equality fixes keeps no bounds of its own
     // when the fixed value meets them: with the bound active at the fixed
     // value, the two multipliers are not unique and the Newton steps stop
@@ -143,7 +175,8 @@ RowLayout classifyRows(const SparseView& A, const std::vector<double>& l, const 
         const bool hasLower = isFiniteBound(l[i]), hasUpper = isFiniteBound(u[i]);
         if (dropped[i]) {
             info.kind = RowKind::Forcing;
-            for (const ForcedBound& f : forced[i]) layout.forcedBounds[i].push_back({f.row, forcedSide[f.row]});
+            for (const ForcedBound& f : forced[i])
+                layout.forcedBounds[i].push_back({f.row, f.variableSide == 0 ? 0 : forcedSide[f.row]});
             continue;
         }
         if ((hasLower && hasUpper && l[i] == u[i]) || forcedSide[i] != 0) {

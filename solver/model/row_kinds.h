@@ -45,6 +45,9 @@ struct RowLayout {
     // with the side it holds (+1 upper, -1 lower, 0 for a row that was an
     // equality already); empty for other rows.
     std::vector<std::vector<std::pair<std::int64_t, int>>> forcedBounds;
+    // The forcing rows in the order their multipliers are settled: a row
+    // that forces only once others have fixed some of its variables first.
+    std::vector<std::int64_t> forcingOrder;
 };
 
 RowLayout classifyRows(const SparseView& A, const std::vector<double>& l, const std::vector<double>& u);

@@ -77,6 +77,18 @@ std::vector<Case> cases() {
         {"forcing row against the cost",
          makeProblem(2, {}, {{0, 0, 1}, {0, 1, 1}, {1, 0, 1}, {2, 1, 1}}, {-1, -1}, {-inf, 0, 0}, {0, inf, inf}),
          Status::optimal, 0.0},
+        // A chain of forcing rows, each found once the one before has fixed
+        // a variable of it, against a cost that needs the rows' multipliers:
+        // min -x0 - x2 - x3 + 1/2 x4^2 - x4 s.t. x0 + x1 = 0, x2 - x1 = 0,
+        // x3 - x2 <= 0, x3 + x4 >= 1/2, x0..x3 >= 0. Optimum x = (0, 0, 0,
+        // 0, 1); the bounds' multipliers get their signs only when the chain
+        // is settled from its end.
+        {"chain of forcing rows",
+         makeProblem(5, {{4, 4, 1}},
+                     {{0, 0, 1}, {0, 1, 1}, {1, 2, 1}, {1, 1, -1}, {2, 3, 1}, {2, 2, -1}, {3, 3, 1}, {3, 4, 1},
+                      {4, 0, 1}, {5, 1, 1}, {6, 2, 1}, {7, 3, 1}},
+                     {-1, 0, -1, -1, -1}, {0, 0, -inf, 0.5, 0, 0, 0, 0}, {0, 0, 0, inf, inf, inf, inf, inf}),
+         Status::optimal, -0.5},
         // x1 >= 1 and x1 <= 0 as two rows.
         {"contradicting bounds", makeProblem(1, {{0, 0, 1}}, {{0, 0, 1}, {1, 0, 1}}, {0}, {1, -inf}, {inf, 0}),
          Status::primal_infeasible, 0.0},
