@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "dorvqp/check.h"
 
@@ -160,7 +161,8 @@ Result solveProblem(const Problem& problem, const Settings& settings, bool mayTr
     // factorisation, so that one of them is the most the limit is overshot by.
     const dorvhost::FactorStop stop([&] { return control.mustStop(); });
     try {
-        InteriorPoint ipm(data, settings, control);
+        const Scaling scaling = equilibrate(data, settings.ruizIterations, settings.minScaleFactor, settings.maxScaleFactor);
+        InteriorPoint ipm(data, scaling, settings, control);
         RunOutcome first = ipm.run(firstRun(settings));
         Result r = report(problem, data, ipm, first, settings.tolerance, control.elapsed());
         confirmCertificate(problem, settings, control, r);
@@ -180,11 +182,24 @@ Result solveProblem(const Problem& problem, const Settings& settings, bool mayTr
                 return r;
             }
         }
-        control.log(1, "again with full-rank factorisations, centred closer");
-        RunOutcome second = ipm.run(repeatRun(settings));
+        // The dual residual is judged on the original problem: a cost scaled
+        // down by c asks the scaled iterations for c times that accuracy,
+        // against a regularisation and refinement fixed in scaled units. The
+        // repeat run keeps the cost at its own size.
+        std::optional<InteriorPoint> unscaledCost;
+        if (scaling.c < 1.0) {
+            Scaling repeatScaling = scaling;
+            repeatScaling.c = 1.0;
+            unscaledCost.emplace(data, repeatScaling, settings, control);
+            control.log(1, "again with full-rank factorisations, centred closer, the cost at its size");
+        } else {
+            control.log(1, "again with full-rank factorisations, centred closer");
+        }
+        InteriorPoint& repeat = unscaledCost ? *unscaledCost : ipm;
+        RunOutcome second = repeat.run(repeatRun(settings));
         RunOutcome& kept = keptRun(first, second, ipm.termination());
         kept.iterations = first.iterations + second.iterations;
-        r = report(problem, data, ipm, kept, settings.tolerance, control.elapsed());
+        r = report(problem, data, &kept == &first ? ipm : repeat, kept, settings.tolerance, control.elapsed());
         confirmCertificate(problem, settings, control, r);
         return r;
     } catch (const dorvhost::HostError& e) {

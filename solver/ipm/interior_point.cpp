@@ -4,9 +4,10 @@
 
 namespace dorvqp {
 
-InteriorPoint::InteriorPoint(const QpData& original, const Settings& settings, const RunControl& control)
+InteriorPoint::InteriorPoint(const QpData& original, const Scaling& scaling, const Settings& settings,
+                             const RunControl& control)
     : control_(control),
-      scaling_(equilibrate(original, settings.ruizIterations, settings.minScaleFactor, settings.maxScaleFactor)),
+      scaling_(scaling),
       model_(original, scaling_), newton_(model_, settings),
       termination_(original, model_, scaling_, settings),
       endGame_(original, model_, newton_, scaling_, termination_, settings, control),

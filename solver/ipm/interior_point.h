@@ -37,7 +37,7 @@ struct RunOutcome {
 
 class InteriorPoint {
 public:
-    InteriorPoint(const QpData& original, const Settings& settings, const RunControl& control);
+    InteriorPoint(const QpData& original, const Scaling& scaling, const Settings& settings, const RunControl& control);
 
     RunOutcome run(const Variant& variant);
 

@@ -335,8 +335,9 @@ TEST_F(MpsFile, ReadProblemTellsDirectoriesFromFiles) {
 
 // ../shared/data/mps: the refused files name their line; the others read,
 // their sizes agree with the SIZE their NAME line gives (netlib counts the
-// objective among the rows), the small optimal ones solve to the expected
-// objective, and the infeasible ones end with a certificate that the check
+// objective among the rows), the optimal ones up to 1200 columns solve to
+// the expected objective (etamacro only once its repeat run keeps the cost
+// at its size), and the infeasible ones end with a certificate that the check
 // proves on the file's problem.
 TEST(MpsSharedData, EveryFileHasItsExpectedOutcome) {
     if (!dorvtest::haveSharedData()) GTEST_SKIP() << "../shared/data is not present";
@@ -372,11 +373,15 @@ TEST(MpsSharedData, EveryFileHasItsExpectedOutcome) {
             EXPECT_EQ(p.n, n);
             EXPECT_EQ(p.m, m - 1);
         }
-        if (status == "optimal" && p.n <= 400) {
+        if (status == "optimal" && p.n <= 1200) {
             dorvqp::Settings settings;
             const dorvqp::Result r = dorvqp::solve(p, settings);
             EXPECT_EQ(r.status, dorvqp::Status::optimal);
             EXPECT_NEAR(r.objective, objective, 1e-6 * std::max(1.0, std::fabs(objective)));
+            const dorvqp::SolutionMeasures m = dorvqp::measureSolution(p, r.x, r.y, r.z);
+            EXPECT_LE(m.primalResidual, settings.tolerance);
+            EXPECT_LE(m.dualResidual, settings.tolerance);
+            EXPECT_LE(m.signViolation, settings.tolerance);
         }
         if (status == "primal_infeasible") {
             const dorvqp::Settings settings;
