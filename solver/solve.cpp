@@ -162,12 +162,13 @@ Result solveProblem(const Problem& problem, const Settings& settings, bool mayTr
     const dorvhost::FactorStop stop([&] { return control.mustStop(); });
     try {
         const Scaling scaling = equilibrate(data, settings.ruizIterations, settings.minScaleFactor, settings.maxScaleFactor);
-        InteriorPoint ipm(data, scaling, settings, control);
-        RunOutcome first = ipm.run(firstRun(settings));
-        Result r = report(problem, data, ipm, first, settings.tolerance, control.elapsed());
+        std::optional<InteriorPoint> ipm(std::in_place, data, scaling, settings, control);
+        RunOutcome first = ipm->run(firstRun(settings));
+        Result r = report(problem, data, *ipm, first, settings.tolerance, control.elapsed());
         confirmCertificate(problem, settings, control, r);
         // A certificate that does not hold is a breakdown like any other.
         if (r.status != Status::numerical_error || !settings.repeatOnBreakdown || control.mustStop()) return r;
+        const Result firstResult = r;
         // A run that ends far from feasible: the elastic problem tells
         // whether there is a feasible point at all.
         if (mayTryElastic && farFromFeasible(data, first.measures.primalResidual)) {
@@ -185,21 +186,29 @@ Result solveProblem(const Problem& problem, const Settings& settings, bool mayTr
         // The dual residual is judged on the original problem: a cost scaled
         // down by c asks the scaled iterations for c times that accuracy,
         // against a regularisation and refinement fixed in scaled units. The
-        // repeat run keeps the cost at its own size.
-        std::optional<InteriorPoint> unscaledCost;
-        if (scaling.c < 1.0) {
+        // repeat run keeps the cost at its own size, on a model of its own;
+        // the first one's point is in firstResult, so its factors go first.
+        const bool costAtItsSize = scaling.c < 1.0;
+        if (costAtItsSize) {
+            ipm.reset();
             Scaling repeatScaling = scaling;
             repeatScaling.c = 1.0;
-            unscaledCost.emplace(data, repeatScaling, settings, control);
+            ipm.emplace(data, repeatScaling, settings, control);
             control.log(1, "again with full-rank factorisations, centred closer, the cost at its size");
         } else {
             control.log(1, "again with full-rank factorisations, centred closer");
         }
-        InteriorPoint& repeat = unscaledCost ? *unscaledCost : ipm;
-        RunOutcome second = repeat.run(repeatRun(settings));
-        RunOutcome& kept = keptRun(first, second, ipm.termination());
+        RunOutcome second = ipm->run(repeatRun(settings));
+        RunOutcome& kept = keptRun(first, second, ipm->termination());
         kept.iterations = first.iterations + second.iterations;
-        r = report(problem, data, &kept == &first ? ipm : repeat, kept, settings.tolerance, control.elapsed());
+        if (&kept == &first) {
+            r = firstResult;
+            r.status = kept.status;
+            r.iterations = kept.iterations;
+            r.seconds = control.elapsed();
+            return r;
+        }
+        r = report(problem, data, *ipm, kept, settings.tolerance, control.elapsed());
         confirmCertificate(problem, settings, control, r);
         return r;
     } catch (const dorvhost::HostError& e) {

@@ -212,7 +212,9 @@ TEST(SolveSteps, TheDualStepMayGoFurtherThanThePrimalOne) {
 // A repeat run stopped at its start keeps its status, with the first run's
 // best point: QSIERRA's first run (without the least-norm multipliers)
 // breaks down at the multipliers' floor, pres 5e-13; the repeat run, stopped
-// before its first iterate, has no point at all.
+// before its first iterate, has no point at all. Its cost is scaled down, so
+// the repeat run has a model of its own and the point returned is the first
+// model's, in the problem's units.
 TEST(SolveLimits, ARepeatRunStoppedEarlyReturnsTheFirstRunsBestPoint) {
     if (!dorvtest::haveSharedData()) GTEST_SKIP() << "../shared/data is not present";
     const Problem p = dorvqp::readProblem(dorvtest::sharedDataDir() + "/qp/QSIERRA");
@@ -227,6 +229,9 @@ TEST(SolveLimits, ARepeatRunStoppedEarlyReturnsTheFirstRunsBestPoint) {
     ASSERT_EQ(r.x.size(), static_cast<std::size_t>(p.n));
     EXPECT_LE(r.primalResidual, 1e-9);
     EXPECT_LE(r.dualResidual, 1e-6);
+    const dorvqp::SolutionMeasures m = dorvqp::measureSolution(p, r.x, r.y, r.z);
+    EXPECT_LE(m.primalResidual, 1e-9);
+    EXPECT_LE(m.dualResidual, 1e-6);
 }
 
 TEST(SolveLimits, IterationCapAndTimeLimitEndWithTheirStatus) {
