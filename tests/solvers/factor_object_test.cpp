@@ -3,6 +3,7 @@
 // factors it no longer holds.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -170,7 +171,9 @@ TEST(FactorObject, RefinesSolvesByAtMostIcntl9Steps) {
     const double unrefined = backwardErrorWith(0), oneStep = backwardErrorWith(1), usual = backwardErrorWith(2);
     EXPECT_GT(unrefined, 1e-13);
     EXPECT_LT(oneStep, unrefined);
-    EXPECT_LE(usual, oneStep);
+    // Once one step reaches rounding, a second one only moves within it
+    // (a distributed solve under mpirun: 4.6e-17 after one, 9.1e-17 after two).
+    EXPECT_LE(usual, std::max(oneStep, 1e-15));
     EXPECT_THROW(f.ICNTL(0), std::out_of_range);
 }
 
