@@ -1,5 +1,6 @@
 #include "end_game.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "dual_refinement.h"
@@ -19,6 +20,10 @@ constexpr double marginShare = 0.5;
 // Above this many tolerances the dual residual is more than the multipliers'
 // last bits.
 constexpr double roundingReach = 10.0;
+// Above this many tolerances the iterations are still reducing the
+// residuals: the multipliers' corrections are for what is left near the
+// tolerance (their rounding or drift), and each costs a factorisation.
+constexpr double correctionReach = 100.0;
 
 }  // namespace
 
@@ -114,8 +119,10 @@ void EndGame::tryToFinish(Iterate& it, Measures& m) {
     settleBoundMultipliers(model_, it, candidate);
     if (accept(candidate, "bound multipliers settled", it, m)) return;
     // The rest corrects multipliers against the dual residual: with the
-    // residuals met, only the gap is left, which the iterations close.
+    // residuals met, only the gap is left, which the iterations close; far
+    // from met, the iterations are still reducing them.
     if (termination_.residualsMet(m)) return;
+    if (std::max(m.primalResidual, m.dualResidual) > correctionReach * settings_.tolerance) return;
     if (refineAttempts_ < settings_.maxPolishAttempts && !control_.mustStop()) {
         ++refineAttempts_;
         if (refined(it, "multipliers refined", it, m)) return;
