@@ -16,6 +16,10 @@ namespace {
 constexpr double dualGrowthCap = 2.0;
 constexpr double shortPrimalStep = 0.5;
 
+// A centrality correction is kept where it lengthens the step by this much;
+// from a step within this of 1 none can, so none is solved for.
+constexpr double correctionGain = 0.01;
+
 // Largest a in (0, 1] with v + a dv >= 0.
 double maxStep(const std::vector<double>& v, const std::vector<double>& dv) {
     double step = 1.0;
@@ -132,7 +136,7 @@ double PredictorCorrector::centralityCorrections(const Iterate& it, double targe
     const auto& z = it.z;
     auto &bz = cb_, &t = target_, &cx = cx_, &cy = cy_, &cz = cz_, &cs = cs_, &tx = tx_, &ty = ty_, &tz = tz_,
          &ts = ts_;
-    for (int c = 0; c < settings_.maxCorrectors && alpha < 1.0 && !control_.mustStop(); ++c) {
+    for (int c = 0; c < settings_.maxCorrectors && alpha + correctionGain <= 1.0 && !control_.mustStop(); ++c) {
         const double trial = std::min(1.0, 1.5 * alpha + 0.1);
         for (std::int64_t k = 0; k < mG; ++k) {
             const double v = (s[k] + trial * ds_[k]) * (z[k] + trial * dz_[k]);
@@ -146,7 +150,7 @@ double PredictorCorrector::centralityCorrections(const Iterate& it, double targe
         for (std::size_t i = 0; i < ty.size(); ++i) ty[i] += cy[i];
         for (std::int64_t k = 0; k < mG; ++k) tz[k] += cz[k], ts[k] += cs[k];
         const double corrected = std::min(maxStep(s, ts), maxStep(z, tz));
-        if (corrected < alpha + 0.01) break;
+        if (corrected < alpha + correctionGain) break;
         dx_.swap(tx), dy_.swap(ty), dz_.swap(tz), ds_.swap(ts);
         alpha = corrected;
     }
