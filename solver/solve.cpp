@@ -161,7 +161,8 @@ Result solveProblem(const Problem& problem, const Settings& settings, bool mayTr
     // factorisation, so that one of them is the most the limit is overshot by.
     const dorvhost::FactorStop stop([&] { return control.mustStop(); });
     try {
-        const Scaling scaling = equilibrate(data, settings.ruizIterations, settings.minScaleFactor, settings.maxScaleFactor);
+        const Scaling scaling =
+            equilibrate(data, settings.ruizIterations, settings.minScaleFactor, settings.maxScaleFactor);
         std::optional<InteriorPoint> ipm(std::in_place, data, scaling, settings, control);
         RunOutcome first = ipm->run(firstRun(settings));
         Result r = report(problem, data, *ipm, first, settings.tolerance, control.elapsed());
@@ -194,10 +195,9 @@ Result solveProblem(const Problem& problem, const Settings& settings, bool mayTr
             Scaling repeatScaling = scaling;
             repeatScaling.c = 1.0;
             ipm.emplace(data, repeatScaling, settings, control);
-            control.log(1, "again with full-rank factorisations, centred closer, the cost at its size");
-        } else {
-            control.log(1, "again with full-rank factorisations, centred closer");
         }
+        control.log(1, "again with full-rank factorisations, centred closer%s",
+                    costAtItsSize ? ", the cost at its size" : "");
         RunOutcome second = ipm->run(repeatRun(settings));
         RunOutcome& kept = keptRun(first, second, ipm->termination());
         kept.iterations = first.iterations + second.iterations;

@@ -10,7 +10,8 @@ namespace dorvqp {
 
 void settleForcingMultipliers(const QpData& original,
                               const std::vector<std::vector<std::pair<std::int64_t, int>>>& forcedBounds,
-                              const std::vector<std::int64_t>& order, const std::vector<double>& x, std::vector<double>& w) {
+                              const std::vector<std::int64_t>& order, const std::vector<double>& x,
+                              std::vector<double>& w) {
     // The entries of the forcing rows and of the bound rows they force.
     std::vector<char> wanted(static_cast<std::size_t>(original.m), 0);
     bool any = false;

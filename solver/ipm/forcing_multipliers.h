@@ -19,12 +19,13 @@ namespace dorvqp {
 // w: one multiplier per row of the original data, in its units; x the
 // point; order: the forcing rows in the order they are settled (a row whose
 // variables other forcing rows fix comes before those rows, which put the
-// signs of the bounds they share right). The shift is exact only on paper (the multipliers are large where
-// rows force): each forced bound's multiplier is then set from its
-// variable's dual equation, summed in long double, so that the shift's
-// rounding does not stay in the dual residual.
+// signs of the bounds they share right). The shift is exact only on paper
+// (the multipliers are large where rows force): each forced bound's
+// multiplier is then set from its variable's dual equation, summed in long
+// double, so that the shift's rounding does not stay in the dual residual.
 void settleForcingMultipliers(const QpData& original,
                               const std::vector<std::vector<std::pair<std::int64_t, int>>>& forcedBounds,
-                              const std::vector<std::int64_t>& order, const std::vector<double>& x, std::vector<double>& w);
+                              const std::vector<std::int64_t>& order, const std::vector<double>& x,
+                              std::vector<double>& w);
 
 }  // namespace dorvqp

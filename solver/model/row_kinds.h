@@ -43,7 +43,8 @@ struct RowLayout {
     std::vector<double> beq, h;        // right-hand sides of Aeq and G
     // Per forcing row: the one-entry rows it turned into equalities, each
     // with the side it holds (+1 upper, -1 lower, 0 for a row that was an
-    // equality already); empty for other rows.
+    // equality already or that a forcing row found before fixed); empty for
+    // other rows.
     std::vector<std::vector<std::pair<std::int64_t, int>>> forcedBounds;
     // The forcing rows in the order their multipliers are settled: a row
     // that forces only once others have fixed some of its variables first.

@@ -24,7 +24,8 @@ TEST(ForcingRows, AChainIsFoundRowAfterRowAndSettledFromItsEnd) {
         6, {},
         {{0, 0, 1}, {0, 1, 1}, {1, 2, 1}, {1, 1, -1}, {2, 3, 1}, {2, 2, -1}, {3, 4, 1}, {3, 5, 1}, {4, 3, 1}, {4, 4, 1},
          {5, 0, 1}, {6, 1, 1}, {7, 2, 1}, {8, 3, 1}, {9, 4, 1}, {10, 5, 1}},
-        std::vector<double>(6, 1.0), {0, 0, -inf, 1, -inf, 0, 0, 0, 0, 0, 0}, {0, 0, 0, inf, 2, inf, inf, inf, inf, inf, inf}));
+        std::vector<double>(6, 1.0), {0, 0, -inf, 1, -inf, 0, 0, 0, 0, 0, 0},
+        {0, 0, 0, inf, 2, inf, inf, inf, inf, inf, inf}));
     const dorvqp::RowLayout layout = dorvqp::classifyRows(dorvqp::view(data.A), data.l, data.u);
     const std::vector<RowKind> expected = {RowKind::Forcing,  RowKind::Forcing,  RowKind::Forcing,  RowKind::General,
                                            RowKind::General,  RowKind::Equality, RowKind::Equality, RowKind::Equality,
