@@ -147,6 +147,7 @@ struct Analysis {
     double predictedCost = 0.0;           // predicted factorisation time, flop units
     double seconds = 0.0;                 // of this analysis
     int workspacePercent = 20;            // ICNTL(14) its factorisations need
+    double lastThreshold = 0.0;           // CNTL(1) of its last factorisation, 0 before any
     int workspaceEstimate = 0;            // INFO(8): entries of the real array, by the analysis
 };
 

@@ -18,6 +18,9 @@ constexpr double kTrialCostRatio = 1.5;
 // Solutions whose backward error is above this are refined: interior-point
 // matrices spread over 1e-8 come out of one solve at about 1e-12.
 constexpr double kRefineAbove = 1.0e-13;
+// The workspace percentage a factorisation starts from when its pivot
+// threshold is above the last one's: twice MUMPS's default margin.
+constexpr int kRaisedThresholdPercent = 40;
 constexpr int kJobFactor = 2;
 constexpr int kJobSolve = 3;
 
@@ -58,6 +61,14 @@ T* column(T* base, std::size_t n, std::int64_t c) {
 int MA57_RealLDLFactor::Impl::factorWithRetries(ma57::Analysis& with, double pivotThreshold, int maxAttempts) {
     ma57::MumpsInstance& mumps = *with.mumps;
     const int startPercent = with.workspacePercent;
+    // A threshold above the one these factors were last made at delays
+    // pivots that neither the analysis's estimate nor the last factorisation
+    // saw (an interior-point KKT matrix late in its run: none at 1e-12, 81 000
+    // of 181 000 at 0.01, 22.4M factor entries against 16.4M): the attempt
+    // starts with room for them instead of running short first.
+    if (with.lastThreshold > 0.0 && pivotThreshold > with.lastThreshold)
+        with.workspacePercent = std::max(with.workspacePercent, kRaisedThresholdPercent);
+    with.lastThreshold = pivotThreshold;
     int status = 0;
     lastAttempts = 0;
     lastShortage = 0;

@@ -91,4 +91,31 @@ TEST_F(WorkspaceRetry, GivesUpAtOnceWhenMoreWorkspaceCannotHelp) {
     }
 }
 
+TEST_F(WorkspaceRetry, ARaisedPivotThresholdStartsWithRoomForItsDelays) {
+    // Factors made at a lower threshold say nothing of the pivots a higher
+    // one delays: the first factorisation above them starts with twice the
+    // default margin (never less than it had), a lower one keeps what it has.
+    ASSERT_EQ(before, 20);
+    f.CNTL(1) = 1e-12;
+    f.numericFactorization(a.pr.data());
+    EXPECT_EQ(dorvhost::factorReport(f).workspacePercent, before);
+    f.CNTL(1) = 0.01;
+    f.numericFactorization(a.pr.data());
+    EXPECT_EQ(dorvhost::factorReport(f).workspacePercent, 2 * before);
+    EXPECT_EQ(dorvhost::factorReport(f).factorAttempts, 1);
+    EXPECT_EQ(f.INFO(25), a.n);
+    f.numericFactorization(a.pr.data());   // the same threshold again
+    EXPECT_EQ(dorvhost::factorReport(f).workspacePercent, 2 * before);
+
+    dorvhost::shortenWorkspace(1, -9, 0);   // grown beyond it by a retry
+    f.numericFactorization(a.pr.data());
+    const int grown = dorvhost::factorReport(f).workspacePercent;
+    ASSERT_EQ(grown, 4 * before);
+    f.CNTL(1) = 1e-12;
+    f.numericFactorization(a.pr.data());
+    f.CNTL(1) = 0.01;
+    f.numericFactorization(a.pr.data());
+    EXPECT_EQ(dorvhost::factorReport(f).workspacePercent, grown);
+}
+
 }  // namespace
