@@ -69,7 +69,7 @@ RunOutcome InteriorPoint::run(const Variant& variant) {
         // Near the end one step length: the end game's candidates are judged
         // on paths measured with it.
         stepLength = step_.take(res, m.mu, termination_.residualsMet(m), variant.residualShare,
-                                variant.separateSteps && !nearlyConverged, it_);
+                                variant.separateSteps && !nearlyConverged, !nearlyConverged, it_);
         if (stepLength < 0.0) {
             out.status = failed();
             break;

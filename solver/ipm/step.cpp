@@ -20,6 +20,18 @@ constexpr double shortPrimalStep = 0.5;
 // from a step within this of 1 none can, so none is solved for.
 constexpr double correctionGain = 0.01;
 
+// Far from the end a direction needs to be accurate only against what the
+// step is to reduce (an inexact Newton step): its solves stop refining once
+// the KKT residual is this share of the iterate's largest residual or of
+// mu, whichever is smaller. (Refined to rounding there, a predictor took 4
+// or 5 solves on the large CONT and CVXQP problems for digits that the next
+// iterate did not keep.)
+constexpr double forcingShare = 0.1;
+// ... and never looser than this share of the accuracy below which a solve
+// at the low pivot threshold counts as failing (Settings::lowPivotAccuracy),
+// so that a loose solve is not taken for a poor factorisation.
+constexpr double forcingCapShare = 0.01;
+
 // Largest a in (0, 1] with v + a dv >= 0.
 double maxStep(const std::vector<double>& v, const std::vector<double>& dv) {
     double step = 1.0;
@@ -55,7 +67,7 @@ PredictorCorrector::PredictorCorrector(const QpModel& model, NewtonSystem& newto
 }
 
 double PredictorCorrector::take(const Residuals& res, double mu, bool residualsMet, double residualShare,
-                                bool separateSteps, Iterate& it) {
+                                bool separateSteps, bool inexact, Iterate& it) {
     const std::int64_t mG = model_.mG();
     auto& s = it.s;
     auto& z = it.z;
@@ -67,8 +79,15 @@ double PredictorCorrector::take(const Residuals& res, double mu, bool residualsM
         rg[k] = res.ineq[k] + s[k];
         bz[k] = -rg[k] + s[k];  // affine complementarity target s.z -> 0
     }
+    double residual = 0.0;
+    for (double r : res.dual) residual = std::max(residual, std::fabs(r));
+    for (double r : res.eq) residual = std::max(residual, std::fabs(r));
+    for (double r : rg) residual = std::max(residual, std::fabs(r));
+    RefinementTarget target;
+    if (inexact)
+        target.absolute = std::min(forcingCapShare * settings_.lowPivotAccuracy, forcingShare * std::min(residual, mu));
     // Predictor.
-    newton_.solve(bx, by, bz, dx_, dy_, dz_);
+    newton_.solve(bx, by, bz, dx_, dy_, dz_, target);
     ds_.resize(mG);
     for (std::int64_t k = 0; k < mG; ++k) ds_[k] = -s[k] - s[k] / z[k] * dz_[k];
     const double affine = std::min(maxStep(s, ds_), maxStep(z, dz_));
@@ -79,10 +98,6 @@ double PredictorCorrector::take(const Residuals& res, double mu, bool residualsM
     // to reduce them. The target stays at least a share of the residual,
     // unless the residuals already pass: then what is left of them is
     // rounding, and only the gap needs to close.
-    double residual = 0.0;
-    for (double r : res.dual) residual = std::max(residual, std::fabs(r));
-    for (double r : res.eq) residual = std::max(residual, std::fabs(r));
-    for (double r : rg) residual = std::max(residual, std::fabs(r));
     if (mu > 0.0 && !residualsMet) sigma = std::max(sigma, std::min(1.0, residualShare * residual / mu));
     if (control_.mustStop()) return -1.0;
     // Corrector with the second-order term of the predictor.
@@ -90,7 +105,7 @@ double PredictorCorrector::take(const Residuals& res, double mu, bool residualsM
         rc[k] = s[k] * z[k] + ds_[k] * dz_[k] - sigma * mu;
         bz[k] = -rg[k] + rc[k] / z[k];
     }
-    const double residualLeft = newton_.solve(bx, by, bz, dx_, dy_, dz_);
+    const double residualLeft = newton_.solve(bx, by, bz, dx_, dy_, dz_, target);
     for (std::int64_t k = 0; k < mG; ++k) ds_[k] = (-rc[k] - s[k] * dz_[k]) / z[k];
     double alpha = std::min(maxStep(s, ds_), maxStep(z, dz_));
     if (mG > 0 && mu > 0.0) alpha = centralityCorrections(it, sigma * mu, alpha, residualLeft);

@@ -27,9 +27,11 @@ public:
     // separateSteps the dual variables (y, z) may go further toward their
     // boundary than the primal ones (x, s), when the primal step is at least
     // 0.5 and the dual residual grows at most twofold; the shorter step is
-    // returned.
+    // returned. With inexact the solves stop refining once their residual
+    // is small against the iterate's residuals and mu (far from the end);
+    // otherwise they refine as far as rounding allows.
     double take(const Residuals& res, double mu, bool residualsMet, double residualShare, bool separateSteps,
-                Iterate& it);
+                bool inexact, Iterate& it);
     // The primal part of the last direction (a candidate ray of unboundedness).
     const std::vector<double>& dx() const { return dx_; }
 
