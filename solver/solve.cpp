@@ -16,6 +16,7 @@
 #include "forcing_multipliers.h"
 #include "interior_point.h"
 #include "qp_data.h"
+#include "rounding_floor.h"
 #include "run_control.h"
 #include "unscaled_residuals.h"
 
@@ -64,6 +65,14 @@ Result report(const Problem& problem, const QpData& data, const InteriorPoint& i
             splitRowMultipliers(data, w, r.y, r.z);
         }
     }
+    // The iterations measure in the scaled problem and check on the original
+    // one only near the tolerance; far from it a row of large terms can look
+    // twenty times better in the scaled double sums than it is. What is
+    // reported is the check of the vectors returned.
+    const SolutionMeasures returned = measureSolution(problem, r.x, r.y, r.z);
+    r.objective = returned.objective;
+    r.primalResidual = returned.primalResidual;
+    r.dualResidual = returned.dualResidual;
     if (run.status == Status::primal_infeasible) {
         // Diverging multipliers, brought to a largest entry of 1.
         double size = 0.0;
@@ -128,6 +137,23 @@ bool farFromFeasible(const QpData& data, double primalResidual) {
     return primalResidual > 1e-6 * scale;
 }
 
+// A breakdown whose dual residual is met and whose primal residual is only
+// the rounding of rows too large for the tolerance: said as such, since no
+// other run can do better in double precision.
+bool roundingOnly(const QpData& data, const Result& r, const Settings& settings, const RunControl& control) {
+    if (r.status != Status::numerical_error || r.x.empty() || !(r.dualResidual <= settings.tolerance)) return false;
+    const RoundingFloor f = primalRoundingFloor(data, r.x, settings.tolerance);
+    if (!f.explainsResidual) return false;
+    const bool userRow = f.row < data.userRows;
+    control.log(1,
+                "the primal residual %.3e is rounding: %s %lld sums %lld terms of total size %.3e, one rounding "
+                "unit of which (%.3e) is above the tolerance %.1e",
+                f.violation, userRow ? "row" : "the bound of variable",
+                static_cast<long long>(userRow ? f.row + 1 : data.boundVariable[f.row - data.userRows] + 1),
+                static_cast<long long>(f.terms), f.termSize, f.unit(), settings.tolerance);
+    return true;
+}
+
 // The elastic problem's multipliers, or the nearest certificate to them,
 // when they prove the problem infeasible with a margin (an optimum of the
 // elastic problem at the tolerance's level is a feasible problem's rounding,
@@ -168,7 +194,9 @@ Result solveProblem(const Problem& problem, const Settings& settings, bool mayTr
         Result r = report(problem, data, *ipm, first, settings.tolerance, control.elapsed());
         confirmCertificate(problem, settings, control, r);
         // A certificate that does not hold is a breakdown like any other.
-        if (r.status != Status::numerical_error || !settings.repeatOnBreakdown || control.mustStop()) return r;
+        if (r.status != Status::numerical_error || !settings.repeatOnBreakdown || control.mustStop() ||
+            roundingOnly(data, r, settings, control))
+            return r;
         const Result firstResult = r;
         // A run that ends far from feasible: the elastic problem tells
         // whether there is a feasible point at all.
@@ -210,6 +238,7 @@ Result solveProblem(const Problem& problem, const Settings& settings, bool mayTr
         }
         r = report(problem, data, *ipm, kept, settings.tolerance, control.elapsed());
         confirmCertificate(problem, settings, control, r);
+        roundingOnly(data, r, settings, control);
         return r;
     } catch (const dorvhost::HostError& e) {
         control.log(1, "library error %s: %s", e.identifier().c_str(), e.text().c_str());

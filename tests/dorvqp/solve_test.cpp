@@ -234,6 +234,22 @@ TEST(SolveLimits, ARepeatRunStoppedEarlyReturnsTheFirstRunsBestPoint) {
     EXPECT_LE(m.dualResidual, 1e-6);
 }
 
+// Stopped far from its optimum, where the iterations measure only the scaled
+// problem: what is reported is still the check of the vectors returned.
+TEST(SolveReport, MeasuresAreThoseOfTheReturnedVectors) {
+    const Problem p = dorvqp::readProblem(dorvtest::projectDataDir() + "/qp/HS76");
+    for (int iterations : {1, 2, 3}) {
+        dorvqp::Settings capped;
+        capped.maxIterations = iterations;
+        const dorvqp::Result r = dorvqp::solve(p, capped);
+        ASSERT_EQ(r.status, Status::max_iterations);
+        const dorvqp::SolutionMeasures m = dorvqp::measureSolution(p, r.x, r.y, r.z);
+        EXPECT_EQ(r.objective, m.objective) << iterations;
+        EXPECT_EQ(r.primalResidual, m.primalResidual) << iterations;
+        EXPECT_EQ(r.dualResidual, m.dualResidual) << iterations;
+    }
+}
+
 TEST(SolveLimits, IterationCapAndTimeLimitEndWithTheirStatus) {
     const Problem p = dorvqp::readProblem(dorvtest::projectDataDir() + "/qp/HS76");
     dorvqp::Settings capped;

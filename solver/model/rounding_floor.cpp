@@ -1,0 +1,49 @@
+#include "rounding_floor.h"
+
+#include <cmath>
+#include <limits>
+
+namespace dorvqp {
+namespace {
+
+// Roundings of one unit each add up like a random walk: a sum of k terms is
+// off by about sqrt(k) units, and by a few times that in its tails.
+constexpr double kRoundingSpread = 4.0;
+
+}  // namespace
+
+double RoundingFloor::unit() const { return termSize * std::numeric_limits<double>::epsilon() / 2.0; }
+
+RoundingFloor primalRoundingFloor(const QpData& data, const std::vector<double>& x, double tolerance) {
+    std::vector<long double> sum(data.m, 0.0L);
+    std::vector<double> size(data.m, 0.0);
+    std::vector<std::int64_t> terms(data.m, 0);
+    for (std::size_t k = 0; k < data.A.size(); ++k) {
+        const std::int64_t i = data.A.row[k];
+        const double term = data.A.value[k] * x[data.A.col[k]];
+        sum[i] += static_cast<long double>(data.A.value[k]) * x[data.A.col[k]];
+        size[i] += std::fabs(term);
+        ++terms[i];
+    }
+    RoundingFloor floor;
+    bool allRounding = true;
+    for (std::int64_t i = 0; i < data.m; ++i) {
+        double violation = 0.0;
+        if (isFiniteBound(data.l[i])) violation = static_cast<double>(data.l[i] - sum[i]);
+        if (isFiniteBound(data.u[i])) violation = std::max(violation, static_cast<double>(sum[i] - data.u[i]));
+        if (std::isnan(violation)) allRounding = false;
+        if (!(violation > tolerance)) continue;
+        RoundingFloor row;
+        row.row = i;
+        row.violation = violation;
+        row.termSize = size[i];
+        row.terms = terms[i];
+        const double spread = kRoundingSpread * std::sqrt(static_cast<double>(terms[i])) * row.unit();
+        allRounding = allRounding && row.unit() > tolerance && violation <= spread;
+        if (violation > floor.violation) floor = row;
+    }
+    floor.explainsResidual = floor.row >= 0 && allRounding;
+    return floor;
+}
+
+}  // namespace dorvqp

@@ -1,0 +1,32 @@
+// Whether a primal residual is only the rounding of the rows' own sums. A row
+// whose terms a_ij x_j add up to 1e12 cannot be summed to better than about
+// 1e-4 in double precision (BOYD1's right-hand sides reach 3.75e12), so an
+// absolute tolerance of 1e-9 there asks for what no iterate, and no check of
+// one, can resolve.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "qp_data.h"
+
+namespace dorvqp {
+
+struct RoundingFloor {
+    // Every row above the tolerance is one whose rounding unit is above the
+    // tolerance too, and its violation is within the spread of its sum's
+    // rounding.
+    bool explainsResidual = false;
+    // The row with the largest violation (-1 when none is above the tolerance).
+    std::int64_t row = -1;
+    double violation = 0.0;
+    double termSize = 0.0;  // sum of |a_ij x_j| over the row
+    std::int64_t terms = 0;
+    double unit() const;    // one rounding unit of termSize
+};
+
+// Of x (the original variables) on the original data's rows, bound rows
+// included.
+RoundingFloor primalRoundingFloor(const QpData& data, const std::vector<double>& x, double tolerance);
+
+}  // namespace dorvqp
