@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <string>
 
 #include "dorvqp/check.h"
 
@@ -140,18 +141,34 @@ bool farFromFeasible(const QpData& data, double primalResidual) {
 // A breakdown whose dual residual is met and whose primal residual is only
 // the rounding of rows too large for the tolerance: said as such, since no
 // other run can do better in double precision.
+// Row i of QpData as the user numbers it (one-based): a row of A, or the
+// bound of a variable.
+std::string rowName(const QpData& data, std::int64_t i) {
+    if (i < data.userRows) return "row " + std::to_string(i + 1);
+    return "the bound of variable " + std::to_string(data.boundVariable[i - data.userRows] + 1);
+}
+
 bool roundingOnly(const QpData& data, const Result& r, const Settings& settings, const RunControl& control) {
     if (r.status != Status::numerical_error || r.x.empty() || !(r.dualResidual <= settings.tolerance)) return false;
     const RoundingFloor f = primalRoundingFloor(data, r.x, settings.tolerance);
     if (!f.explainsResidual) return false;
-    const bool userRow = f.row < data.userRows;
     control.log(1,
-                "the primal residual %.3e is rounding: %s %lld sums %lld terms of total size %.3e, one rounding "
+                "the primal residual %.3e is rounding: %s sums %lld terms of total size %.3e, one rounding "
                 "unit of which (%.3e) is above the tolerance %.1e",
-                f.violation, userRow ? "row" : "the bound of variable",
-                static_cast<long long>(userRow ? f.row + 1 : data.boundVariable[f.row - data.userRows] + 1),
-                static_cast<long long>(f.terms), f.termSize, f.unit(), settings.tolerance);
+                f.violation, rowName(data, f.row).c_str(), static_cast<long long>(f.terms), f.termSize, f.unit(),
+                settings.tolerance);
     return true;
+}
+
+// Said before the iterations, so that a run that ends by a limit says it too.
+void warnOfExactSums(const QpData& data, const Settings& settings, const RunControl& control) {
+    const ExactSumRows rows = equalitiesBeyondTolerance(data, settings.tolerance);
+    if (rows.count == 0) return;
+    control.log(1,
+                "equality rows whose side's rounding unit is above the tolerance %.1e: %lld (the largest, %s: "
+                "%.6e, one unit %.3e); a sum in double precision meets them only exactly",
+                settings.tolerance, static_cast<long long>(rows.count), rowName(data, rows.row).c_str(), rows.side,
+                rows.unit());
 }
 
 // The elastic problem's multipliers, or the nearest certificate to them,
@@ -186,6 +203,7 @@ Result solveProblem(const Problem& problem, const Settings& settings, bool mayTr
     // The factor object asks the limits before each analysis and
     // factorisation, so that one of them is the most the limit is overshot by.
     const dorvhost::FactorStop stop([&] { return control.mustStop(); });
+    if (mayTryElastic) warnOfExactSums(data, settings, control);   // not again for the side problems
     try {
         const Scaling scaling =
             equilibrate(data, settings.ruizIterations, settings.minScaleFactor, settings.maxScaleFactor);

@@ -10,9 +10,24 @@ namespace {
 // off by about sqrt(k) units, and by a few times that in its tails.
 constexpr double kRoundingSpread = 4.0;
 
+double roundingUnit(double size) { return size * std::numeric_limits<double>::epsilon() / 2.0; }
+
 }  // namespace
 
-double RoundingFloor::unit() const { return termSize * std::numeric_limits<double>::epsilon() / 2.0; }
+double RoundingFloor::unit() const { return roundingUnit(termSize); }
+double ExactSumRows::unit() const { return roundingUnit(side); }
+
+ExactSumRows equalitiesBeyondTolerance(const QpData& data, double tolerance) {
+    ExactSumRows rows;
+    for (std::int64_t i = 0; i < data.m; ++i) {
+        if (data.l[i] != data.u[i] || !isFiniteBound(data.l[i])) continue;
+        const double side = std::fabs(data.l[i]);
+        if (!(roundingUnit(side) > tolerance)) continue;
+        ++rows.count;
+        if (side > rows.side) rows.row = i, rows.side = side;
+    }
+    return rows;
+}
 
 RoundingFloor primalRoundingFloor(const QpData& data, const std::vector<double>& x, double tolerance) {
     std::vector<long double> sum(data.m, 0.0L);

@@ -29,4 +29,16 @@ struct RoundingFloor {
 // included.
 RoundingFloor primalRoundingFloor(const QpData& data, const std::vector<double>& x, double tolerance);
 
+// Equality rows whose side alone is too large for the tolerance: a row sum
+// in double lands on a double next to the side, so it meets the side within
+// the tolerance only by being exact. Known from the data, before any
+// iteration.
+struct ExactSumRows {
+    std::int64_t count = 0;
+    std::int64_t row = -1;   // the one of largest side
+    double side = 0.0;
+    double unit() const;     // one rounding unit of the side
+};
+ExactSumRows equalitiesBeyondTolerance(const QpData& data, double tolerance);
+
 }  // namespace dorvqp

@@ -60,4 +60,18 @@ TEST(RoundingFloor, DescribesTheWorstRow) {
     EXPECT_LT(f.unit(), f.violation * 4);
 }
 
+// Known from the data: only equality rows count, since an inequality's
+// side need not be met exactly.
+TEST(RoundingFloor, NamesEqualitiesWhoseSideIsBeyondTheTolerance) {
+    const dorvqp::ExactSumRows rows = dorvqp::equalitiesBeyondTolerance(twoRows(), kTolerance);
+    EXPECT_EQ(rows.count, 1);
+    EXPECT_EQ(rows.row, 0);
+    EXPECT_EQ(rows.side, 2 * kBig);
+    EXPECT_GT(rows.unit(), kTolerance);
+    const dorvqp::QpData inequality =
+        dorvqp::normalise(makeProblem(2, {}, {{0, 0, 1}, {0, 1, 1}}, {0, 0}, {-inf}, {2 * kBig}));
+    EXPECT_EQ(dorvqp::equalitiesBeyondTolerance(inequality, kTolerance).count, 0);
+    EXPECT_EQ(dorvqp::equalitiesBeyondTolerance(twoRows(), 1.0).count, 0);
+}
+
 }  // namespace

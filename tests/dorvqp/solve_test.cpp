@@ -264,6 +264,8 @@ TEST(SolveRounding, RowsTooLargeForTheToleranceEndWithoutARepeatRun) {
     auto said = [&](const char* start) {
         return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(start, 0) == 0; });
     };
+    EXPECT_TRUE(said("equality rows whose side's rounding unit is above the tolerance 1.0e-09: 2 "))
+        << "no word on the sides before the iterations";
     EXPECT_TRUE(said("the primal residual")) << "no word on the rounding";
     EXPECT_FALSE(said("again")) << "a repeat run cannot resolve rounding";
 }
