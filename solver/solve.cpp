@@ -53,24 +53,18 @@ Result report(const Problem& problem, const QpData& data, const InteriorPoint& i
     std::vector<double> settled = w;
     settleForcingMultipliers(data, ipm.model().forcedBounds(), ipm.model().forcingOrder(), r.x, settled);
     splitRowMultipliers(data, settled, r.y, r.z);
-    if (settled != w) {
-        // The hand-back to the forcing rows is exact only on paper: the
-        // residual reported is that of the vectors returned, and where the
-        // rounding of large multipliers moved there costs more than the
-        // measured residual allows, the measured multipliers are kept.
-        const double allowed = std::max(run.measures.dualResidual, tolerance);
-        const SolutionMeasures m = measureSolution(problem, r.x, r.y, r.z);
-        if (m.dualResidual <= allowed) {
-            r.dualResidual = m.dualResidual;
-        } else {
-            splitRowMultipliers(data, w, r.y, r.z);
-        }
-    }
     // The iterations measure in the scaled problem and check on the original
     // one only near the tolerance; far from it a row of large terms can look
     // twenty times better in the scaled double sums than it is. What is
     // reported is the check of the vectors returned.
-    const SolutionMeasures returned = measureSolution(problem, r.x, r.y, r.z);
+    SolutionMeasures returned = measureSolution(problem, r.x, r.y, r.z);
+    // The hand-back to the forcing rows is exact only on paper: where the
+    // rounding of large multipliers moved there costs more than the measured
+    // residual allows, the measured multipliers are kept.
+    if (settled != w && !(returned.dualResidual <= std::max(run.measures.dualResidual, tolerance))) {
+        splitRowMultipliers(data, w, r.y, r.z);
+        returned = measureSolution(problem, r.x, r.y, r.z);
+    }
     r.objective = returned.objective;
     r.primalResidual = returned.primalResidual;
     r.dualResidual = returned.dualResidual;
