@@ -1,7 +1,7 @@
-"""The peers harness's own judgement: the check of an answer on the original
-data, the solution file it reads, the outcome of a run, the LP mode's reading
-of Clp's and dorvqp's output; and the peer runners' multipliers in dorvqp's
-sign convention (run only where the runner is built or CVXOPT installed).
+"""The peers harness's own judgement in QP mode: the check of an answer on the
+original data, the solution file it reads, the outcome of a run; and the
+peer runners' multipliers in dorvqp's sign convention (run only where the
+runner is built or CVXOPT installed). The LP mode's are in test_lp_harness.py.
 
 The fixture, solved by hand:
     minimise ½ xᵀ[2 1; 1 2]x − x1 − x2 + 0.5
@@ -18,7 +18,6 @@ import numpy as np
 import pytest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'tools', 'peers'))
-import lprun  # noqa: E402
 import qpcheck  # noqa: E402
 import qpfiles  # noqa: E402
 import qprun  # noqa: E402
@@ -159,37 +158,6 @@ def test_a_missing_solution_file_is_not_solved(tmp_path):
     outcome = qprun.judge(folder, str(tmp_path / 'none.txt'), runner.Run(0, final('optimal', 1.0), '', 1.0, False),
                           10.0, OBJECTIVE)
     assert not outcome.solved and outcome.note == 'no solution file'
-
-
-@pytest.mark.parametrize('stdout, status, objective', [
-    ('Optimal objective -464.7531429 - 8 iterations time 0.002, Presolve 0.00\n', 'optimal', -464.7531429),
-    ('Primal infeasible - objective value 0\nPrimalInfeasible objective 0 - 0 iterations time 0.012\n',
-     'primal_infeasible', 0.0),
-    ('There were 1 errors on input\n** Current model not valid\n', 'bad_input', None),
-])
-def test_clp_output_is_read(stdout, status, objective):
-    a = lprun.clp_answer(runner.Run(0, stdout, '', 0.01, False))
-    assert (a.status, a.objective) == (status, objective)
-
-
-@pytest.mark.parametrize('run, status', [
-    (runner.Run(2, '', 'dorvqp: x.mps: not a problem directory\n', 0.01, False), 'skipped'),
-    (runner.Run(2, '', 'dorvqp: x.mps:3: NaN in COLUMNS\n', 0.01, False), 'bad_input'),
-    (runner.Run(1, final('primal_infeasible', 0.1), '', 0.2, False), 'primal_infeasible'),
-    (runner.Run(-6, '', 'abort\n', 0.2, False), 'crashed'),
-])
-def test_dorvqp_mps_runs_are_read(run, status):
-    assert lprun.dorvqp_answer(run).status == status
-
-
-@pytest.mark.parametrize('answer, expected, agree', [
-    (lprun.Answer('optimal', -5.25, 0.1, 0.1, ''), ('optimal', -5.25), True),
-    (lprun.Answer('optimal', -5.2501, 0.1, 0.1, ''), ('optimal', -5.25), False),
-    (lprun.Answer('optimal', 1.0, 0.1, 0.1, ''), ('bad_input', None), False),
-    (lprun.Answer('bad_input', None, None, 0.1, ''), ('bad_input', None), True),
-])
-def test_lp_answers_are_compared_with_expected(answer, expected, agree):
-    assert lprun.agrees(answer, expected) == agree
 
 
 def peer_commands():

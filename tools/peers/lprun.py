@@ -1,30 +1,42 @@
-"""LP mode: Clp (barrier, primal and dual simplex) and dorvqp on every MPS/QPS
-file of a folder, each run in its own process; status and objective compared
-with expected.txt, times side by side (Clp's own times, in 10 ms ticks, are
-too coarse for files this small). dorvqp's and Clp's answers are taken
-as they report them (no reader of the file here checks them again)."""
+"""LP mode: every solver on every MPS/QPS file of folders that hold an
+expected.txt (FILE STATUS [OBJECTIVE]), each solve in its own process with
+one thread, the limit passed to the solver and enforced here, the whole
+process's wall time measured here.
+
+What counts as solved, within the limit (wall time):
+  optimal            dorvqp: it says optimal, and its solution file, checked
+                     by qpcheck against mpsfile's reading of the file, has
+                     primal, dual and sign residuals at most 1e-9 and the
+                     objective and the dual objective within 1e-6 of
+                     expected.txt; a peer: its status and objective alone.
+  primal_infeasible  dorvqp: it says so, and its certificate proves it
+                     (qpcheck.proves_infeasibility); a peer: its status.
+  bad_input          the solver refuses the file."""
 import collections
 import concurrent.futures
 import math
 import os
 import re
 import sys
+import tempfile
 
+import lpreport
+import lpsolvers
+import mpsfile
 import qpcheck
+import qpfiles
 import runner
 
-CLP_MODES = ('barrier', 'primalsimplex', 'dualsimplex')
-CLP_FINAL = re.compile(r'^(\w+) objective (\S+) - (\d+) iterations time ([0-9.eE+-]+)', re.MULTILINE)
-CLP_STATUS = {'Optimal': 'optimal', 'PrimalInfeasible': 'primal_infeasible', 'DualInfeasible': 'dual_infeasible'}
-# What dorvqp says of a path it cannot read as a problem at all: no MPS reader yet.
-NO_READER = 'not a problem directory'
-
-Answer = collections.namedtuple('Answer', 'status objective time_s wall_s note')
+Outcome = collections.namedtuple('Outcome', 'status solved objective time_s wall_s killed measures farkas note')
+NO_MEASURES = qpcheck.Measures(math.nan, math.nan, math.nan, math.nan)
+NO_FARKAS = qpcheck.Farkas(math.nan, math.nan, math.nan)
+PROBLEM_FILE = re.compile(r'\.(mps|qps)(\.gz)?$', re.IGNORECASE)
 
 
-def read_expected(root):
+def read_expected(folder):
+    """FILE -> (status, objective or None)."""
     expected = {}
-    with open(os.path.join(root, 'expected.txt')) as f:
+    with open(os.path.join(folder, 'expected.txt')) as f:
         for line in f:
             words = line.split()
             if len(words) >= 2 and not words[0].startswith('#'):
@@ -32,96 +44,111 @@ def read_expected(root):
     return expected
 
 
-def clp_answer(done):
+def check_optimal(problem, solution, reference):
+    """(measures, why the answer is not accepted or '')."""
+    m = qpcheck.measure(problem, solution.x, solution.y, solution.z)
+    return m, '; '.join(qpcheck.rejections(m, reference, proves_optimality=True))
+
+
+def check_certificate(problem, solution):
+    """(Farkas measures, reason it proves nothing or '')."""
+    if not solution.farkas_y.size:
+        return NO_FARKAS, 'no certificate in the solution file'
+    f = qpcheck.farkas(problem, solution.farkas_y, solution.farkas_z)
+    if qpcheck.proves_infeasibility(f):
+        return f, ''
+    return f, 'certificate proves nothing: |Aty + z| %.1e, support %.1e, of size %.1e' % (
+        f.residual, f.support, f.size)
+
+
+def judge(claim, done, limit_s, expected, problem_of, solution_path, checked):
+    """The outcome of one run. problem_of() reads the file (called only for a
+    checked solver's answer that needs it)."""
+    wanted, reference = expected
+    base = dict(status=claim.status, objective=claim.objective, time_s=claim.time_s, wall_s=done.wall_s,
+                killed=done.killed, measures=NO_MEASURES, farkas=NO_FARKAS)
+
+    def outcome(solved, note, **measured):
+        return Outcome(**dict(base, solved=solved, note=note, **measured))
     if done.killed:
-        return Answer('killed', None, None, done.wall_s, '')
-    found = CLP_FINAL.findall(done.stdout)
-    if found:
-        status, objective, _, seconds = found[-1]
-        return Answer(CLP_STATUS.get(status, status.lower()), float(objective), float(seconds), done.wall_s, '')
-    if 'Current model not valid' in done.stdout:
-        return Answer('bad_input', None, None, done.wall_s, '')
-    return Answer('crashed', None, None, done.wall_s, 'exit %s' % done.returncode)
+        return outcome(False, 'killed at %.0f s' % done.wall_s, status='killed')
+    if claim.status != wanted:
+        return outcome(False, claim.note or 'status %s' % claim.status)
+    over = '' if done.wall_s <= limit_s else 'over the %g s limit (%.1f s)' % (limit_s, done.wall_s)
+    if wanted == 'bad_input':
+        return outcome(not over, over)
+    if not checked:
+        if wanted == 'optimal':
+            error = math.nan if claim.objective is None else qpcheck.objective_error(claim.objective, reference)
+            if not error <= qpcheck.OBJECTIVE_TOLERANCE:
+                return outcome(False, 'objective %s, off by %.1e' % (claim.objective, error))
+        return outcome(not over, over)
+    try:
+        solution = qpfiles.read_solution(solution_path)
+        problem = problem_of()
+        if wanted == 'optimal':
+            measures, reason = check_optimal(problem, solution, reference)
+            return outcome(not reason and not over, reason or over, measures=measures,
+                           objective=measures.objective)
+        f, reason = check_certificate(problem, solution)
+        return outcome(not reason and not over, reason or over, farkas=f)
+    except (ValueError, OSError) as e:
+        return outcome(False, str(e))
 
 
-def dorvqp_answer(done):
-    if done.killed:
-        return Answer('killed', None, None, done.wall_s, '')
-    final = runner.final_line(done.stdout)
-    if final:
-        return Answer(final.status, final.objective, final.time_s, done.wall_s, '')
-    message = (done.stderr.strip().splitlines() or [''])[-1]
-    if done.returncode == 2 and NO_READER in message:
-        return Answer('skipped', None, None, None, 'no MPS reader (exit 2: %s)' % NO_READER)
-    if done.returncode == 2:
-        return Answer('bad_input', None, None, done.wall_s, message)
-    return Answer('crashed', None, None, done.wall_s, 'exit %s: %s' % (done.returncode, message))
-
-
-def agrees(answer, expected):
-    status, reference = expected
-    if answer.status != status:
-        return False
-    return reference is None or (answer.objective is not None and
-                                 qpcheck.objective_error(answer.objective, reference) <= qpcheck.OBJECTIVE_TOLERANCE)
+def list_files(folders, only):
+    """(folder, file, expected) of every problem file named in an
+    expected.txt; `only` keeps those named by file, stem or folder/file."""
+    wanted = set(only)
+    listed = []
+    for folder in folders:
+        expected = read_expected(folder)
+        label = os.path.basename(os.path.normpath(folder))
+        for name in sorted(f for f in os.listdir(folder) if PROBLEM_FILE.search(f)):
+            stem = PROBLEM_FILE.sub('', name)
+            if wanted and not wanted & {name, stem, label + '/' + name, label + '/' + stem}:
+                continue
+            if name not in expected:
+                print('%s/%s: not in expected.txt, left out' % (label, name), file=sys.stderr)
+                continue
+            listed.append((folder, name, expected[name]))
+    return listed
 
 
 def run_all(args):
-    expected = read_expected(args.root)
-    files = sorted(f for f in os.listdir(args.root) if re.search(r'\.(mps|qps)(\.gz)?$', f, re.IGNORECASE))
-    if args.only:
-        files = [f for f in files if f in set(args.only.split(','))]
+    files = list_files(args.folders, [w for w in args.only.split(',') if w])
     if not files:
-        print('no MPS or QPS files under ' + args.root, file=sys.stderr)
+        print('no listed MPS or QPS files under ' + ', '.join(args.folders), file=sys.stderr)
         return 2
-    limit = str(args.time_limit)
-    runs = {'clp-' + mode: (lambda path, mode=mode: [args.clp, path, '-sec', limit, '-' + mode], clp_answer)
-            for mode in CLP_MODES}
-    runs['dorvqp'] = (lambda path: [args.dorvqp, path, '--time-limit', limit, '-q'], dorvqp_answer)
+    if any(s.startswith('highs-wasm') for s in args.solvers):
+        lpsolvers.ensure_highs_package()
+    known = lpsolvers.solvers(args)
+    limit = '%g' % args.time_limit
 
-    # Clp reports its time in 10 ms ticks and these files solve in a few ms:
-    # the times compared are those of the whole process (reading included,
-    # for both), the fastest of --repeat runs.
-    def task(name, solver):
-        command, answer = runs[solver]
-        tries = [answer(runner.run(command(os.path.join(args.root, name)), args.time_limit))
-                 for _ in range(max(1, args.repeat))]
-        return min(tries, key=lambda a: a.wall_s if a.wall_s is not None else 0.0)
+    def task(folder, name, expected, solver):
+        path = os.path.join(folder, name)
+        command, read = known[solver]
+        with tempfile.TemporaryDirectory(prefix='peers-') as scratch:
+            solution = os.path.join(scratch, 'solution.txt')
+            done = runner.run(command(path, solution, limit), args.time_limit)
+            return judge(read(done, solution), done, args.time_limit, expected, lambda: mpsfile.read(path),
+                         solution, solver in lpsolvers.CHECKED)
 
-    answers = {}
+    # The largest files first, so that the slow runs do not all come at the
+    # end; a file's runs side by side, under the same load.
+    order = sorted(files, key=lambda f: os.path.getsize(os.path.join(f[0], f[1])), reverse=True)
+    outcomes = {solver: {} for solver in args.solvers}
     with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, args.jobs)) as pool:
-        futures = {(f, s): pool.submit(task, f, s) for f in files for s in runs}
-        for key, future in futures.items():
-            answers[key] = future.result()
-    report(files, list(runs), answers, expected)
+        futures = {pool.submit(task, folder, name, expected, solver): (folder, name, solver)
+                   for folder, name, expected in order for solver in args.solvers}
+        for future in concurrent.futures.as_completed(futures):
+            folder, name, solver = futures[future]
+            o = future.result()
+            outcomes[solver][(folder, name)] = o
+            print('%-28s %-18s %-18s %9.3f s%s' % (lpreport.label(folder, name), solver,
+                                                   o.status + ('' if o.solved else '*'), o.wall_s,
+                                                   '  ' + o.note if o.note else ''), flush=True)
+    for solver in args.solvers:
+        lpreport.write_csv('%s-%s.csv' % (args.csv_prefix, solver), files, outcomes[solver])
+    lpreport.report(args, files, outcomes)
     return 0
-
-
-def report(files, solvers, answers, expected):
-    def cell(a, wanted):
-        mark = '' if wanted is None or a.status == 'skipped' or agrees(a, wanted) else '*'
-        return '%-19s %8s' % (a.status + mark, '' if a.wall_s is None else '%.4f' % a.wall_s)
-    print('%-17s %-18s ' % ('file', 'expected') + ' '.join('%-28s' % s for s in solvers) + ' dorvqp/barrier')
-    agreed, ratios, notes = collections.Counter(), [], collections.OrderedDict()
-    for f in files:
-        wanted = expected.get(f)
-        row = [answers[(f, s)] for s in solvers]
-        for s, a in zip(solvers, row):
-            agreed[s] += wanted is not None and agrees(a, wanted)
-            if a.note:
-                notes.setdefault('%s: %s' % (s, a.note), []).append(f)
-        ours, barrier = answers[(f, 'dorvqp')], answers[(f, 'clp-barrier')]
-        ratio = '-'
-        if ours.wall_s and barrier.wall_s and wanted and agrees(ours, wanted) and agrees(barrier, wanted):
-            ratios.append(ours.wall_s / barrier.wall_s)
-            ratio = '%.2f' % ratios[-1]
-        print('%-17s %-18s ' % (f, wanted[0] if wanted else '?') + ' '.join(cell(a, wanted) for a in row) +
-              ' %14s' % ratio)
-    print('(* = status or objective (1e-6 relative) differs from expected.txt; times: seconds of the whole '
-          'process, reading included; ratio where both agree with expected.txt)')
-    for note, where in notes.items():
-        print('%s: %s' % (note, 'every file' if len(where) == len(files) else ', '.join(where)))
-    print('agreeing with expected.txt: ' + ', '.join('%s %d/%d' % (s, agreed[s], len(files)) for s in solvers))
-    if ratios:
-        print('geometric mean of dorvqp/clp-barrier over %d files: %.3f'
-              % (len(ratios), math.exp(sum(math.log(r) for r in ratios) / len(ratios))))

@@ -15,7 +15,7 @@ SOLUTION_MAGIC = 'dorvqp-solution 1'
 
 Coordinate = collections.namedtuple('Coordinate', 'rows cols row col value')
 Problem = collections.namedtuple('Problem', 'name n m P A q l u r')
-Solution = collections.namedtuple('Solution', 'status x y z')
+Solution = collections.namedtuple('Solution', 'status x y z farkas_y farkas_z ray')
 
 
 class BadFile(ValueError):
@@ -71,7 +71,8 @@ def read_problem(directory):
 
 
 def read_solution(path):
-    """status and the vectors x, y, z (z empty when the file has none).
+    """status and the vectors x, y, z and the certificates farkas_y,
+    farkas_z, ray (each empty when the file has none).
     Raises BadFile for a line out of order or a value that is not a number."""
     vectors = {'x': [], 'y': [], 'z': [], 'farkas_y': [], 'farkas_z': [], 'ray': []}
     status = None
@@ -94,7 +95,7 @@ def read_solution(path):
                 status = words[1]
     if status is None:
         raise BadFile('%s: no status line' % path)
-    return Solution(status, np.array(vectors['x']), np.array(vectors['y']), np.array(vectors['z']))
+    return Solution(status, *(np.array(vectors[k]) for k in ('x', 'y', 'z', 'farkas_y', 'farkas_z', 'ray')))
 
 
 def write_solution(path, name, status, objective, iterations, seconds, x, y, z):

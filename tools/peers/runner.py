@@ -4,30 +4,44 @@ import collections
 import math
 import os
 import re
+import signal
 import subprocess
 import time
 
-# A solver that honours the limit itself gets this much longer before it is
-# killed, so that its own time_limit answer (and solution file) survives.
+# A solver that honours the limit itself gets this much longer (at least
+# GRACE_S, or GRACE_SHARE of the limit) before it is killed, so that its own
+# time_limit answer (and solution file) survives.
 GRACE_S = 10.0
+GRACE_SHARE = 0.1
 
 FINAL_LINE = re.compile(r'status=(\S+) obj=(\S+) iters=(\S+) time_s=(\S+) pres=(\S+) dres=(\S+)')
+
+# One thread in every library a solver may use.
+ONE_THREAD = {name: '1' for name in ('OPENBLAS_NUM_THREADS', 'OMP_NUM_THREADS', 'MKL_NUM_THREADS',
+                                     'GOTO_NUM_THREADS', 'BLIS_NUM_THREADS', 'UV_THREADPOOL_SIZE')}
 
 Run = collections.namedtuple('Run', 'returncode stdout stderr wall_s killed')
 Final = collections.namedtuple('Final', 'status objective iterations time_s')
 
 
+def kill_after(limit_s):
+    return limit_s + max(GRACE_S, GRACE_SHARE * limit_s)
+
+
 def run(command, limit_s):
-    """Runs command with one BLAS thread; killed after limit_s + GRACE_S."""
-    env = dict(os.environ, OPENBLAS_NUM_THREADS='1', OMP_NUM_THREADS='1')
+    """Runs command with one thread, in a session of its own; the whole
+    session is killed after kill_after(limit_s). wall_s is the whole process's."""
+    env = dict(os.environ, **ONE_THREAD)
     start = time.perf_counter()
-    try:
-        done = subprocess.run(command, capture_output=True, text=True, timeout=limit_s + GRACE_S, env=env)
-    except subprocess.TimeoutExpired as e:
-        def text(output):
-            return output.decode(errors='replace') if isinstance(output, bytes) else output or ''
-        return Run(None, text(e.stdout), text(e.stderr), time.perf_counter() - start, True)
-    return Run(done.returncode, done.stdout, done.stderr, time.perf_counter() - start, False)
+    with subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, env=env,
+                          errors='replace', start_new_session=True) as process:
+        try:
+            stdout, stderr = process.communicate(timeout=kill_after(limit_s))
+        except subprocess.TimeoutExpired:
+            os.killpg(process.pid, signal.SIGKILL)
+            stdout, stderr = process.communicate()
+            return Run(None, stdout or '', stderr or '', time.perf_counter() - start, True)
+    return Run(process.returncode, stdout, stderr, time.perf_counter() - start, False)
 
 
 def final_line(stdout):
