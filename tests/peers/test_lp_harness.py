@@ -8,6 +8,7 @@ The LP the checks use, solved by hand:
           0 ≤ x1 ≤ 3,  x2 ≥ 0
 optimum x = (1, 3), objective −6.5; LIM at its upper side (y = 1.5), RNG at
 its lower (y = −0.5), no bound active (z = 0)."""
+import collections
 import gzip
 import math
 import os
@@ -332,3 +333,29 @@ def test_scipy_gets_the_lp_as_read(records, objective):
     done = linprog(c, A_ub=A_ub, b_ub=b_ub, A_eq=A_eq, b_eq=b_eq, bounds=bounds, method='highs-ds')
     assert done.status == 0
     assert qpcheck.measure(p, done.x[:p.n], np.zeros(p.m), np.zeros(0)).objective == pytest.approx(objective)
+
+
+def installed_peers():
+    """The peers whose programs are here, each with the harness's own command line."""
+    import shutil
+    paths = collections.namedtuple('Paths', 'dorvqp dorvqp_b clp glpsol node')('', '', 'clp', 'glpsol', 'node')
+    known = lpsolvers.solvers(paths)
+    wanted = {'clp-barrier': 'clp', 'clp-dual': 'clp', 'glpk-simplex': 'glpsol', 'glpk-interior': 'glpsol'}
+    if os.path.exists(os.path.join(lpsolvers.NODE_FOLDER, 'node_modules', 'highs')):
+        wanted.update({'highs-wasm-ipm': 'node', 'highs-wasm-simplex': 'node'})
+    # GLPK takes the objective row's RHS as the constant itself, not its
+    # negation (as on e226): -7.5 here.
+    objective = {'glpk-simplex': -7.5, 'glpk-interior': -7.5}
+    found = [pytest.param(known[s], objective.get(s, -6.5), id=s) for s, program in wanted.items()
+             if shutil.which(program)]
+    return found or [pytest.param(None, None, marks=pytest.mark.skip('no peer solver installed'))]
+
+
+@pytest.mark.parametrize('solver, objective', installed_peers())
+def test_a_peer_solves_the_tiny_lp_through_its_command_line(tmp_path, solver, objective):
+    path = str(tmp_path / 'tiny.mps')
+    with open(path, 'w') as f:
+        f.write(render(TINY, True))
+    solution = str(tmp_path / 'solution.txt')
+    claim = solver.read(runner.run(solver.command(path, solution, '10'), 10.0), solution)
+    assert claim.status == 'optimal' and claim.objective == pytest.approx(objective, abs=1e-6), claim

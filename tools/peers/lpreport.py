@@ -94,6 +94,13 @@ def report(args, files, outcomes):
     for solver, by_key in outcomes.items():
         missed = ['%s (%s)' % (label(*k), by_key[k].note or by_key[k].status) for k in keys if not by_key[k].solved]
         print('%s missed %d: %s' % (solver, len(missed), '; '.join(missed) or 'none'))
+    for solver, by_key in outcomes.items():
+        measured = [(o.measures.primal, k) for k, o in by_key.items() if o.solved and not math.isnan(o.measures.primal)]
+        if measured and solver not in ('dorvqp', 'dorvqp-b'):
+            above = [v for v, _ in measured if v > qpcheck.RESIDUAL_TOLERANCE]
+            worst, where = max(measured)
+            print('%s: primal residual of its x measured on %d solved files (not judged): %d above %g, largest '
+                  '%.1e (%s)' % (solver, len(measured), len(above), qpcheck.RESIDUAL_TOLERANCE, worst, label(*where)))
     over = [(solver, k, o) for solver, by_key in outcomes.items() for k, o in by_key.items()
             if o.wall_s > args.time_limit]
 

@@ -20,6 +20,8 @@ import re
 import sys
 import tempfile
 
+import numpy as np
+
 import lpreport
 import lpsolvers
 import mpsfile
@@ -48,6 +50,15 @@ def check_optimal(problem, solution, reference):
     """(measures, why the answer is not accepted or '')."""
     m = qpcheck.measure(problem, solution.x, solution.y, solution.z)
     return m, '; '.join(qpcheck.rejections(m, reference, proves_optimality=True))
+
+
+def primal_only(problem, x):
+    """Measures of x alone (the objective and the primal residual), NaN
+    where x has the wrong length."""
+    if x.size != problem.n:
+        return NO_MEASURES
+    m = qpcheck.measure(problem, x, np.zeros(problem.m), np.zeros(0))
+    return qpcheck.Measures(m.objective, m.primal, math.nan, math.nan)
 
 
 def check_certificate(problem, solution):
@@ -82,6 +93,9 @@ def judge(claim, done, limit_s, expected, problem_of, solution_path, checked):
             error = math.nan if claim.objective is None else qpcheck.objective_error(claim.objective, reference)
             if not error <= qpcheck.OBJECTIVE_TOLERANCE:
                 return outcome(False, 'objective %s, off by %.1e' % (claim.objective, error))
+            if claim.x is not None:
+                # Measured, not judged: the peer's x against the file.
+                return outcome(not over, over, measures=primal_only(problem_of(), claim.x))
         return outcome(not over, over)
     try:
         solution = qpfiles.read_solution(solution_path)

@@ -1,7 +1,9 @@
 """The LP mode's solvers: each one's command line for an MPS file and its
 reading of what the process printed, as a Claim (status, objective, the
-solver's own time, a note). dorvqp also leaves a solution file, which
-lprun checks; the peers are taken at their status and objective.
+solver's own time, a note, and x where the solver wrote it). dorvqp also
+leaves a solution file, which lprun checks; the peers are taken at their
+status and objective, their x (GLPK, HiGHS; Clp writes 8 digits) only
+measured.
 
 Statuses are dorvqp's names; 'bad_input' is a file the solver refused."""
 import collections
@@ -10,13 +12,16 @@ import re
 import subprocess
 import sys
 
+import numpy as np
+
 import mpsfile
+import qpfiles
 import runner
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 NODE_FOLDER = os.path.join(HERE, 'node')
 
-Claim = collections.namedtuple('Claim', 'status objective time_s note')
+Claim = collections.namedtuple('Claim', 'status objective time_s note x', defaults=(None,))
 Solver = collections.namedtuple('Solver', 'command read')
 
 CLP_FINAL = re.compile(r'^(\w+) objective (\S+) - (\d+) iterations time ([0-9.eE+-]+)', re.MULTILINE)
@@ -54,6 +59,16 @@ def read_final_line(done):
     return Claim('crashed', None, None, 'exit %s: %s' % (done.returncode, last_line(done.stderr)))
 
 
+def with_x(claim, solution_path):
+    """The claim with x from a solution file in dorvqp's layout, when there is one."""
+    if claim.status != 'optimal' or not os.path.exists(solution_path):
+        return claim
+    try:
+        return claim._replace(x=qpfiles.read_solution(solution_path).x)
+    except (OSError, ValueError):
+        return claim
+
+
 def read_clp(done):
     found = CLP_FINAL.findall(done.stdout)
     if found:
@@ -64,25 +79,29 @@ def read_clp(done):
     return Claim('crashed', None, None, 'exit %s' % done.returncode)
 
 
-def glpk_objective(solution_path):
-    """The objective of glpsol -w's file ('s bas M N P D OBJ', 's ipt M N S OBJ', 's mip M N S OBJ')."""
+def read_glpk_solution(solution_path):
+    """The objective and x of glpsol -w's file: 's bas|ipt|mip M N ... OBJ',
+    then 'j J [STAT] VALUE ...' per column (the status only in 'bas')."""
+    objective, x, kind = None, [], None
     try:
         with open(solution_path) as f:
             for line in f:
                 words = line.split()
                 if words and words[0] == 's':
-                    return float(words[-1])
-    except (OSError, ValueError):
-        pass
-    return None
+                    kind, objective = words[1], float(words[-1])
+                elif words and words[0] == 'j':
+                    x.append(float(words[3] if kind == 'bas' else words[2]))
+    except (OSError, ValueError, IndexError):
+        return objective, None
+    return objective, np.array(x) if x else None
 
 
 def read_glpk(done, solution_path):
     for message, status in GLPK_STATUS:
         if message in done.stdout:
-            objective = glpk_objective(solution_path) if status == 'optimal' else None
+            objective, x = read_glpk_solution(solution_path) if status == 'optimal' else (None, None)
             seconds = re.findall(r'Time used:\s+([0-9.]+) secs', done.stdout)
-            return Claim(status, objective, float(seconds[-1]) if seconds else None, '')
+            return Claim(status, objective, float(seconds[-1]) if seconds else None, '', x)
     return Claim('crashed', None, None, 'exit %s: %s' % (done.returncode, last_line(done.stdout)))
 
 
@@ -122,13 +141,13 @@ def solvers(args):
     def highs_wasm(method):
         # --single-threaded: V8 compiles the WebAssembly on this one thread too.
         return Solver(lambda p, s, t: [args.node, '--single-threaded', os.path.join(HERE, 'highs_solve.js'), p,
-                                       '--solver', method, '--time-limit', t],
-                      lambda done, s: read_final_line(done))
+                                       '--solver', method, '--time-limit', t, '--solution', s],
+                      lambda done, s: with_x(read_final_line(done), s))
 
     def scipy_highs(method):
         return Solver(lambda p, s, t: [sys.executable, os.path.join(HERE, 'scipy_highs_solve.py'), p,
-                                       '--method', method, '--time-limit', t],
-                      lambda done, s: read_final_line(done))
+                                       '--method', method, '--time-limit', t, '--solution', s],
+                      lambda done, s: with_x(read_final_line(done), s))
 
     return {
         'dorvqp': dorvqp(args.dorvqp),

@@ -40,6 +40,7 @@ import sys
 import lprun
 import lpsolvers
 import qprun
+import runner
 
 PROJECT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..'))
 
@@ -92,4 +93,8 @@ def main():
 
 
 if __name__ == '__main__':
-    sys.exit(main())
+    try:
+        sys.exit(main())
+    except KeyboardInterrupt:
+        runner.stop_all()
+        os._exit(130)

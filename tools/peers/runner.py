@@ -6,6 +6,7 @@ import os
 import re
 import signal
 import subprocess
+import threading
 import time
 
 # A solver that honours the limit itself gets this much longer (at least
@@ -24,6 +25,22 @@ Run = collections.namedtuple('Run', 'returncode stdout stderr wall_s killed')
 Final = collections.namedtuple('Final', 'status objective iterations time_s')
 
 
+# The process groups still running, for stop_all.
+_running = set()
+_lock = threading.Lock()
+
+
+def stop_all():
+    """Kills every solver still running (the harness is interrupted: its
+    solvers run in sessions of their own, which Ctrl-C does not reach)."""
+    with _lock:
+        for pid in _running:
+            try:
+                os.killpg(pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
+
+
 def kill_after(limit_s):
     return limit_s + max(GRACE_S, GRACE_SHARE * limit_s)
 
@@ -35,12 +52,17 @@ def run(command, limit_s):
     start = time.perf_counter()
     with subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, env=env,
                           errors='replace', start_new_session=True) as process:
+        with _lock:
+            _running.add(process.pid)
         try:
             stdout, stderr = process.communicate(timeout=kill_after(limit_s))
         except subprocess.TimeoutExpired:
             os.killpg(process.pid, signal.SIGKILL)
             stdout, stderr = process.communicate()
             return Run(None, stdout or '', stderr or '', time.perf_counter() - start, True)
+        finally:
+            with _lock:
+                _running.discard(process.pid)
     return Run(process.returncode, stdout, stderr, time.perf_counter() - start, False)
 
 

@@ -5,7 +5,9 @@ the harness's own MPS reader, and prints the final line peers.py reads:
 time_s is linprog's own time (reading excluded); pres is the largest
 violation of the rows and bounds by x, measured by qpcheck.
 
-usage: scipy_highs_solve.py FILE [--method highs-ipm|highs-ds] [--time-limit S]
+usage: scipy_highs_solve.py FILE [--method highs-ipm|highs-ds] [--time-limit S] [--solution FILE]
+
+--solution writes x in dorvqp's solution-file layout (x only).
 
 linprog takes A_ub x ≤ b_ub and A_eq x = b_eq: a ranged row (both sides
 finite and apart) becomes a_iᵀx − s_i = 0 with a slack s_i in [l_i, u_i],
@@ -21,7 +23,7 @@ from scipy.optimize import linprog
 
 import mpsfile
 import qpcheck
-from qpfiles import BadFile
+import qpfiles
 
 STATUS = {0: 'optimal', 1: 'max_iterations', 2: 'primal_infeasible', 3: 'dual_infeasible', 4: 'numerical_error'}
 
@@ -50,10 +52,11 @@ def main():
     parser.add_argument('file')
     parser.add_argument('--method', default='highs-ipm', choices=('highs-ipm', 'highs-ds'))
     parser.add_argument('--time-limit', type=float, default=math.inf)
+    parser.add_argument('--solution', default='')
     args = parser.parse_args()
     try:
         p = mpsfile.read(args.file)
-    except (BadFile, OSError) as e:
+    except (qpfiles.BadFile, OSError) as e:
         print('scipy_highs_solve.py: %s' % e, file=sys.stderr)
         return 2
     if p.P.value.size:
@@ -71,13 +74,16 @@ def main():
     status = STATUS.get(done.status, 'numerical_error')
     if status == 'max_iterations' and 'time limit' in (done.message or '').lower():
         status = 'time_limit'
-    objective, pres = math.nan, math.nan
+    objective, pres, iterations = math.nan, math.nan, getattr(done, 'nit', 0) or 0
     if done.x is not None and status == 'optimal':
         x = done.x[:p.n]
         measures = qpcheck.measure(p, x, np.zeros(p.m), np.zeros(0))
         objective, pres = measures.objective, measures.primal
+        if args.solution:
+            qpfiles.write_solution(args.solution, p.name, status, objective, iterations, elapsed, x,
+                                   np.zeros(0), np.zeros(0))
     print('status=%s obj=%.17g iters=%d time_s=%.10g pres=%.3g dres=nan'
-          % (status, objective, getattr(done, 'nit', 0) or 0, elapsed, pres))
+          % (status, objective, iterations, elapsed, pres))
     return 0 if status == 'optimal' else 1
 
 

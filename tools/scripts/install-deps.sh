@@ -13,7 +13,10 @@ packages=(
 )
 if [ "${DORV_WITH_EXTRAS:-0}" = 1 ]; then
   # Fuzzing, coverage, the peer solvers (tools/peers) and plotting.
-  packages+=(clang libclang-rt-14-dev gcovr python3-cvxopt coinor-libipopt-dev coinor-clp gnuplot-nox)
+  packages+=(clang libclang-rt-14-dev gcovr python3-cvxopt coinor-libipopt-dev coinor-clp glpk-utils gnuplot-nox
+             nodejs)
+  # Debian's nodejs comes without npm; a nodejs that brings its own has one.
+  command -v npm >/dev/null || packages+=(npm)
 fi
 
 missing=()
@@ -26,4 +29,12 @@ if [ ${#missing[@]} -gt 0 ]; then
   [ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
   "${sudo_cmd[@]}" apt-get update -qq
   DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+if [ "${DORV_WITH_EXTRAS:-0}" = 1 ]; then
+  # HiGHS as WebAssembly for peers.py lp, at the versions of its lock file.
+  peers_node="$(cd "$(dirname "$0")/../peers/node" && pwd)"
+  # Only the harness needs it (and installs it on first use too): a failure
+  # here stops nothing.
+  [ -d "$peers_node/node_modules/highs" ] || npm ci --no-audit --no-fund --prefix "$peers_node" ||
+    echo "install-deps: npm ci in $peers_node failed; peers.py lp retries on first use" >&2
 fi
