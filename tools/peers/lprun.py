@@ -73,8 +73,8 @@ def check_certificate(problem, solution):
 
 
 def judge(claim, done, limit_s, expected, problem_of, solution_path, checked):
-    """The outcome of one run. problem_of() reads the file (called only for a
-    checked solver's answer that needs it)."""
+    """The outcome of one run. problem_of() reads the file (called only for an
+    answer to check, or a peer's x to measure)."""
     wanted, reference = expected
     base = dict(status=claim.status, objective=claim.objective, time_s=claim.time_s, wall_s=done.wall_s,
                 killed=done.killed, measures=NO_MEASURES, farkas=NO_FARKAS)
