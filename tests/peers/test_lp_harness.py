@@ -121,6 +121,15 @@ def test_the_reader_keeps_every_convention(tmp_path, layout):
     assert p.rows[0] == ('LIM 1' if layout != 'free' else 'LIM_1') and p.columns[-1] == 'C13'
 
 
+def test_a_name_out_of_column_15_is_not_fixed_layout_for_a_strict_reader(tmp_path):
+    # qap8 and qap15: GLPK's fixed reader refuses them, its free reader reads them.
+    path = str(tmp_path / 'q.mps')
+    with open(path, 'w') as f:
+        f.write(render(['NAME     NEWLP15'] + QP_HEAD[1:] + ['ENDATA'], True))
+    assert not mpsfile.is_fixed_layout(path)
+    assert mpsfile.read(path).n == 2
+
+
 def test_a_negative_upper_bound_after_its_lower_one_keeps_it(tmp_path):
     records = ['NAME', 'ROWS', ('N', 'OBJ'), 'COLUMNS', ('', 'X', 'OBJ', '1'), 'BOUNDS',
                ('LO', 'B', 'X', '-3'), ('UP', 'B', 'X', '-1'), 'ENDATA']

@@ -267,8 +267,11 @@ def _quadratic_line(rd, line, fixed, number):
 
 
 def is_fixed_layout(path):
-    """Whether every data line keeps the fixed layout's blank columns."""
-    return _is_fixed(list(_lines(_text(path))))
+    """Whether every data line keeps the fixed layout's blank columns, and
+    the NAME line its name in column 15 (what a strict fixed reader asks)."""
+    lines = list(_lines(_text(path)))
+    names = [line for _, line in lines if line.split()[0].upper() == 'NAME']
+    return all(not line[4:14].strip() for line in names) and _is_fixed(lines)
 
 
 def read(path, text=None):
