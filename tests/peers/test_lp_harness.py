@@ -313,6 +313,7 @@ def test_clp_output_is_read(stdout, status, objective):
     ('LP HAS NO PRIMAL FEASIBLE SOLUTION\n', 's bas 2 3 u u 0\n', 'primal_infeasible', None),
     ('PROBLEM HAS NO FEASIBLE PRIMAL/DUAL SOLUTION\n', '', 'infeasible_or_unbounded', None),
     ('TIME LIMIT EXCEEDED; SEARCH TERMINATED\n', '', 'time_limit', None),
+    ('NO CONVERGENCE; SEARCH TERMINATED\n', '', 'numerical_error', None),
     ('x.mps:2: invalid indicator record\nMPS file processing error\n', '', 'bad_input', None),
 ])
 def test_glpk_output_is_read(tmp_path, stdout, solution, status, objective):

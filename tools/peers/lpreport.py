@@ -44,7 +44,7 @@ def charged(o, limit):
     return o.wall_s if o.solved else limit
 
 
-def folder_table(args, keys, outcomes):
+def folder_table(args, keys, outcomes, list_slow=True):
     solvers = list(outcomes)
     means = {s: runner.shifted_geometric_mean([charged(outcomes[s][k], args.time_limit) for k in keys], args.shift)
              for s in solvers}
@@ -64,7 +64,7 @@ def folder_table(args, keys, outcomes):
         theirs = geometric_mean([outcomes[s][k].wall_s for k in both])
         print('  %-20s %3d files  dorvqp %.4f s  %s %.4f s  ratio %.3f' % (s, len(both), ours, s, theirs,
                                                                          ours / theirs if both else math.nan))
-    if REFERENCE in outcomes:
+    if REFERENCE in outcomes and list_slow:
         slow = []
         for k in keys:
             ours, theirs = outcomes['dorvqp'][k], outcomes[REFERENCE][k]
@@ -89,7 +89,7 @@ def report(args, files, outcomes):
     keys = [(f, n) for f, n, _ in files]
     if len(folders) > 1:
         print('\n== all folders (%d files)' % len(keys))
-        folder_table(args, keys, outcomes)
+        folder_table(args, keys, outcomes, list_slow=False)
     print()
     for solver, by_key in outcomes.items():
         missed = ['%s (%s)' % (label(*k), by_key[k].note or by_key[k].status) for k in keys if not by_key[k].solved]

@@ -42,6 +42,7 @@ GLPK_STATUS = (
     ('ITERATION LIMIT EXCEEDED', 'max_iterations'),
     ('MPS file processing error', 'bad_input'),
     ('NUMERIC INSTABILITY', 'numerical_error'),
+    ('NO CONVERGENCE', 'numerical_error'),
 )
 
 

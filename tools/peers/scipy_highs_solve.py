@@ -60,7 +60,7 @@ def main():
         print('scipy_highs_solve.py: %s' % e, file=sys.stderr)
         return 2
     if p.P.value.size:
-        print('scipy_highs_solve.py: %s: a quadratic objective; linprog solves LPs only' % args.file, file=sys.stderr)
+        print('a quadratic objective: linprog solves LPs only', file=sys.stderr)
         return 2
     c, A_ub, b_ub, A_eq, b_eq, bounds = linprog_form(p)
     options = {'presolve': True}
