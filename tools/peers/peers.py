@@ -20,9 +20,9 @@ a time limit, --jobs N of them at once.
       folders of ../shared/data/lp and ../shared/data/mps), each solve in its
       own process with one thread, the limit (default 300 s) passed to the
       solver and enforced (killed past it by a margin). Solvers: dorvqp,
-      Clp (barrier, dual and primal simplex), GLPK (simplex, interior),
-      HiGHS as WebAssembly (npm, installed into tools/peers/node on first
-      use) and natively (scipy's linprog). dorvqp's answers are checked
+      Clp (barrier, dual simplex; primal simplex on request), GLPK
+      (simplex, interior), HiGHS as WebAssembly (npm, installed into
+      tools/peers/node on first use) and natively (scipy's linprog). dorvqp's answers are checked
       from its solution file against the harness's own MPS reader
       (mpsfile), the peers' by status and objective. Prints per folder the
       solved counts, shifted geometric means, ratios and the files where
