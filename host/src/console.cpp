@@ -9,7 +9,9 @@
 
 namespace dorvhost {
 namespace {
-ConsoleCapture* innermostCapture = nullptr;
+// A capture is the calling thread's: what another thread prints meanwhile
+// goes to its own captures, or to standard output.
+thread_local ConsoleCapture* innermostCapture = nullptr;
 }
 
 ConsoleCapture::ConsoleCapture() : outer_(innermostCapture) { innermostCapture = this; }

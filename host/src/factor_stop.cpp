@@ -1,10 +1,10 @@
 // The factor object's stop request (dorvhost::FactorStop): a stack of live
-// requests, the innermost asked.
+// requests per thread, the innermost of the calling thread asked.
 #include "dorvhost/host.h"
 #include "ma57_internal.h"
 
 namespace {
-const dorvhost::FactorStop* innermost = nullptr;
+thread_local const dorvhost::FactorStop* innermost = nullptr;
 }  // namespace
 
 namespace dorvhost {

@@ -7,15 +7,16 @@
 
 namespace dorvhost {
 namespace {
+// Armed for the factor objects the arming thread drives.
 struct ArmedFault {
     FactorPhase phase;
     std::string identifier;
     std::int64_t info;
 };
-std::optional<ArmedFault> armed;
-int shortAttempts = 0;
-int shortError = 0;
-int shortDetail = 0;
+thread_local std::optional<ArmedFault> armed;
+thread_local int shortAttempts = 0;
+thread_local int shortError = 0;
+thread_local int shortDetail = 0;
 }  // namespace
 
 void failNextFactorCall(FactorPhase phase, std::string identifier, std::int64_t info) {

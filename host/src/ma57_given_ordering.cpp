@@ -3,15 +3,25 @@
 // on the graph without some vertices (the quasi-dense ones), placed last,
 // and the vertices that only they neighbour placed first, in groups.
 #include <metis.h>
+#include <pthread.h>
 #include <suitesparse/amd.h>
 
 #include <algorithm>
+#include <mutex>
 #include <utility>
 
 #include "ma57_internal.h"
 
 namespace ma57 {
 namespace {
+
+// METIS draws its random numbers from one generator of the process, reseeded
+// by each call: two calls at once would draw from each other's stream (and
+// race on it). One at a time; a fork waits for the running one, so that the
+// child's lock is free.
+std::mutex metisCalls;
+[[maybe_unused]] const bool metisForkHandled =
+    pthread_atfork([] { metisCalls.lock(); }, [] { metisCalls.unlock(); }, [] { metisCalls.unlock(); }) == 0;
 
 // The graph of the vertices not marked, renumbered in their order; kept[k]
 // is the original of new vertex k.
@@ -43,6 +53,7 @@ bool eliminationOrder(Graph& graph, GivenBy by, std::vector<MUMPS_INT>& order) {
         static_assert(sizeof(idx_t) == sizeof(MUMPS_INT), "METIS with 32-bit indices");
         idx_t n = graph.n;
         std::vector<idx_t> inverse(order.size());
+        const std::lock_guard<std::mutex> lock(metisCalls);
         return METIS_NodeND(&n, graph.start.data(), graph.adjacent.data(), nullptr, nullptr,
                             order.data(), inverse.data()) == METIS_OK;
     }

@@ -71,7 +71,10 @@ inline double secondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// One MUMPS instance: initialised on construction, freed on destruction.
+class MumpsCopy;
+
+// One MUMPS instance: initialised on construction, freed on destruction, on
+// the copy of MUMPS it was given (mumps_copies.h).
 class MumpsInstance {
 public:
     MumpsInstance();
@@ -80,14 +83,16 @@ public:
     MumpsInstance& operator=(const MumpsInstance&) = delete;
 
     DMUMPS_STRUC_C& id() { return id_; }
-    // Runs one job and returns INFOG(1).
-    int run(int job);
+    // Runs one job and returns INFOG(1). An analysis with Scotch reseeds it
+    // first (reproducibleScotch).
+    int run(int job, bool reproducibleScotch = false);
     int infog(int i) const { return id_.infog[i - 1]; }
     double rinfog(int i) const { return id_.rinfog[i - 1]; }
     int& icntl(int i) { return id_.icntl[i - 1]; }
     double& cntl(int i) { return id_.cntl[i - 1]; }
 
 private:
+    MumpsCopy& copy_;
     DMUMPS_STRUC_C id_;
 };
 

@@ -2,6 +2,7 @@
 // the run (mumps_call.h).
 #include "ma57_internal.h"
 #include "mumps_call.h"
+#include "mumps_copies.h"
 
 namespace ma57 {
 namespace {
@@ -16,11 +17,16 @@ constexpr int kJobEnd = -2;
 constexpr double kNullPivotThreshold = 1.0e-10;
 }  // namespace
 
-MumpsInstance::MumpsInstance() : id_() {
+MumpsInstance::MumpsInstance() : copy_(copyForNewInstance()), id_() {
     id_.comm_fortran = mumpsCommunicator();
     id_.par = 1;
     id_.sym = kSymmetricGeneral;
-    run(kJobInit);
+    try {
+        run(kJobInit);
+    } catch (...) {
+        instanceEnded(copy_);
+        throw;
+    }
     icntl(1) = -1;   // errors
     icntl(2) = -1;   // diagnostics
     icntl(3) = -1;   // global information
@@ -31,12 +37,13 @@ MumpsInstance::MumpsInstance() : id_() {
 
 MumpsInstance::~MumpsInstance() {
     id_.job = kJobEnd;
-    runMumps(id_);
+    runOn(copy_, id_, false);
+    instanceEnded(copy_);
 }
 
-int MumpsInstance::run(int job) {
+int MumpsInstance::run(int job, bool reproducibleScotch) {
     id_.job = job;
-    runMumps(id_);
+    runOn(copy_, id_, reproducibleScotch);
     return infog(1);
 }
 

@@ -5,12 +5,8 @@
 // predicted factorisation time (the trial factorisations that pick
 // among the first ones are in ma57_state.cpp). Every step is reproducible: the
 // same matrix gets the same ordering, whatever the machine's load.
-#include <stdint.h>   // scotch.h needs the fixed-width types first
-#include <scotch/scotch.h>
-
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 
 #include "ma57_internal.h"
 
@@ -35,16 +31,6 @@ double treeCost(double flops, int nodes, int factorEntriesSlot) {
 // Before the factorisation: the analysis's estimates (flops, entries).
 double predictedCost(const MumpsInstance& mumps) {
     return treeCost(mumps.rinfog(1), mumps.infog(6), mumps.infog(20));
-}
-
-// Scotch draws random numbers, and with several threads its orderings depend
-// on their timing too: one thread and the same seed before every analysis
-// give the same ordering for the same matrix in every run.
-void makeScotchReproducible() {
-    constexpr SCOTCH_Num kSeed = 1;
-    setenv("SCOTCH_PTHREAD_NUMBER", "1", 1);
-    SCOTCH_randomSeed(kSeed);
-    SCOTCH_randomReset();
 }
 
 bool diagonalFullyNonzero(const LowerTriangle& lower, const double* values) {
@@ -164,12 +150,14 @@ std::vector<Analysis> analyseCandidates(const LowerTriangle& lower, const double
             trial.given = givenOrdering(graph, candidate.given, last);
             if (trial.given.position.empty()) continue;
         }
-        if (candidate.ordering == Ordering::Scotch) makeScotchReproducible();
         bindMatrix(trial, lower, values);
         mumps.icntl(7) = static_cast<int>(candidate.ordering);
         if (candidate.given != GivenBy::None) mumps.id().perm_in = trial.given.position.data();
         if (candidate.amalgamation != kDefaultAmalgamation) mumps.id().keep[0] = candidate.amalgamation;
-        int status = mumps.run(kJobAnalyse);
+        // Scotch draws random numbers: one thread (mumps_copies.cpp) and the
+        // same seed before every analysis give the same ordering for the
+        // same matrix in every run.
+        int status = mumps.run(kJobAnalyse, candidate.ordering == Ordering::Scotch);
         trial.seconds = secondsSince(start);
         if (status < 0) {
             lastError = status;

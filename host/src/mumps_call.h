@@ -6,11 +6,19 @@
 
 namespace ma57 {
 
+using DmumpsEntry = void (*)(DMUMPS_STRUC_C*);
+
 // The Fortran communicator to create an instance on.
 MUMPS_INT mumpsCommunicator();
 
-// Runs id.job: on this process alone, or, in a parallel session, on every
-// process of it (the others mirror the instance and join the call).
-void runMumps(DMUMPS_STRUC_C& id);
+// Runs id.job through `entry` (a copy's dmumps_c): on this process alone,
+// or, in a parallel session, on every process of it (the others mirror the
+// instance and join the call).
+void runMumps(DmumpsEntry entry, DMUMPS_STRUC_C& id);
+
+// Whether more copies of MUMPS may be loaded beside the linked one
+// (mumps_copies.h): not in a parallel session, whose other processes mirror
+// the linked one's jobs.
+bool mayLoadMumpsCopies();
 
 }  // namespace ma57

@@ -1,5 +1,15 @@
 // Bookkeeping of the stand-in host: live arrays and blocks, clean-up scopes,
 // counters and fault injection.
+//
+// Threads: a clean-up scope is a host call, so each thread has its own stack
+// of open scopes and an array joins the innermost one of the thread that
+// creates it. The scopes' sets, the live blocks and the counters are the
+// process's, under one lock, so that an array or block may be destroyed by
+// another thread than the one that made it. The injected fault is armed for
+// the thread that arms it.
+#include <pthread.h>
+
+#include <mutex>
 #include <unordered_set>
 
 #include "dorvhost/host.h"
@@ -15,12 +25,21 @@ struct ScopeRecord {
 struct HostScope::State : ScopeRecord {};
 
 namespace {
-ScopeRecord* innermostScope = nullptr;
+thread_local ScopeRecord* innermostScope = nullptr;
+thread_local std::uint64_t faultCountdown = 0;   // 0: off
+thread_local std::uint64_t allocationsCounted = 0;
+
+// What the lock guards: every scope's set and each array's scope field, the
+// live blocks and the totals.
+std::mutex bookkeeping;
 HostCounters totals;
 std::unordered_set<void*> liveBlocks;
-std::uint64_t faultCountdown = 0;   // 0: off
-std::uint64_t allocationsCounted = 0;
 
+// A fork waits for the lock, so that the child's is free and the sets whole.
+[[maybe_unused]] const bool forkHandled =
+    pthread_atfork([] { bookkeeping.lock(); }, [] { bookkeeping.unlock(); }, [] { bookkeeping.unlock(); }) == 0;
+
+// The callers below hold the lock.
 void detachFromScope(HostArray* a) {
     if (a->scope) {
         a->scope->arrays.erase(a);
@@ -45,24 +64,30 @@ HostScope::HostScope() : state_(new State) {
 HostScope::~HostScope() {
     // Destroying an array erases it from the set: take them out first.
     std::unordered_set<HostArray*> left;
-    left.swap(state_->arrays);
-    for (HostArray* a : left) {
-        a->scope = nullptr;
-        destroyHostArray(a);
+    {
+        const std::lock_guard<std::mutex> lock(bookkeeping);
+        left.swap(state_->arrays);
+        for (HostArray* a : left) a->scope = nullptr;
     }
+    for (HostArray* a : left) destroyHostArray(a);
     innermostScope = state_->outer;
     delete state_;
 }
 
-std::uint64_t HostScope::pendingArrays() const { return state_->arrays.size(); }
+std::uint64_t HostScope::pendingArrays() const {
+    const std::lock_guard<std::mutex> lock(bookkeeping);
+    return state_->arrays.size();
+}
 
 HostCounters counters() {
+    const std::lock_guard<std::mutex> lock(bookkeeping);
     HostCounters c = totals;
     c.blocksLive = liveBlocks.size();
     return c;
 }
 
 void resetCounters() {
+    const std::lock_guard<std::mutex> lock(bookkeeping);
     std::uint64_t live = totals.arraysLive;
     totals = HostCounters{};
     totals.arraysLive = live;
@@ -83,26 +108,33 @@ void countAllocation() {
 }
 
 void noteArrayCreated(HostArray* a) {
+    const std::lock_guard<std::mutex> lock(bookkeeping);
     ++totals.arraysCreated;
     ++totals.arraysLive;
     attachToInnermostScope(a);
 }
 
 void noteArrayDestroyed(HostArray* a) {
+    const std::lock_guard<std::mutex> lock(bookkeeping);
     detachFromScope(a);
     ++totals.arraysDestroyed;
     --totals.arraysLive;
 }
 
-bool takeBlock(void* block) { return liveBlocks.erase(block) != 0; }
+bool takeBlock(void* block) {
+    const std::lock_guard<std::mutex> lock(bookkeeping);
+    return liveBlocks.erase(block) != 0;
+}
 
 void addBlock(void* block) {
+    const std::lock_guard<std::mutex> lock(bookkeeping);
     liveBlocks.insert(block);
     ++totals.blocksAllocated;
 }
 
 void dropBlock(void* block) {
-    if (takeBlock(block)) ++totals.blocksFreed;
+    const std::lock_guard<std::mutex> lock(bookkeeping);
+    if (liveBlocks.erase(block) != 0) ++totals.blocksFreed;
 }
 
 }  // namespace dorvhost
@@ -111,6 +143,7 @@ using dorvhost::asHost;
 
 void hxSetArrayScope(hxArray* a, int scope) {
     dorvhost::HostArray* h = asHost(a);
+    const std::lock_guard<std::mutex> lock(dorvhost::bookkeeping);
     dorvhost::detachFromScope(h);
     if (scope != 0) dorvhost::attachToInnermostScope(h);
 }

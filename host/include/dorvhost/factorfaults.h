@@ -1,7 +1,7 @@
 // Failure switch of the stand-in host's factor object, for protocol tests:
-// the next call of the armed phase, on any MA57_RealLDLFactor, throws an
-// IUserException with the given identifier instead of doing its work. The
-// switch disarms itself when it fires.
+// the next call of the armed phase, on any MA57_RealLDLFactor driven by the
+// thread that armed it, throws an IUserException with the given identifier
+// instead of doing its work. The switch disarms itself when it fires.
 #pragma once
 
 #include <cstdint>

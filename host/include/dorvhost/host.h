@@ -25,8 +25,9 @@ private:
     std::string text_;
 };
 
-// While alive, everything utPrintf writes goes into this buffer instead of
-// standard output. Captures nest; the innermost receives the text.
+// While alive, everything utPrintf writes on this thread goes into this
+// buffer instead of standard output. Captures nest per thread; the innermost
+// receives the text, and other threads' output is not captured.
 class ConsoleCapture {
 public:
     ConsoleCapture();
@@ -43,7 +44,8 @@ private:
     ConsoleCapture* outer_;
 };
 
-// A host call. Arrays created while the scope is the innermost open one, and
+// A host call. Arrays created while the scope is the innermost open one (of
+// the creating thread: each thread has its own stack of scopes), and
 // neither destroyed nor taken out with hxSetArrayScope(a, 0), are destroyed
 // when it closes, as the host does when a call into a module returns. An object
 // holding such an array (a copy of a wrapping matrix, a sparse row) must not
@@ -77,10 +79,11 @@ private:
 // numericFactorization starts afresh from there (the choice of ordering,
 // when it was interrupted, is made again in full). EqnSolverSparseLDL passes
 // the exception on and keeps its state.
-// Process-wide: the innermost live FactorStop applies to every factor
-// object; destroying it puts the enclosing one (or none) back, so they are
-// destroyed in the reverse order of their creation, as scopes do. An empty
-// predicate never stops. The predicate
+// Per thread: the innermost live FactorStop of the thread that calls
+// numericFactorization applies, whichever factor object it drives (another
+// thread's stops never do); destroying it puts the enclosing one (or none)
+// back, so they are destroyed in the reverse order of their creation, as
+// scopes do. An empty predicate never stops. The predicate
 // runs on the calling thread; an exception it throws passes out of
 // numericFactorization like the stop itself, the object left as above.
 class FactorStop {
@@ -97,7 +100,8 @@ private:
     const FactorStop* outer_;
 };
 
-// Counters since the process started (or since resetCounters).
+// Counters since the process started (or since resetCounters), over every
+// thread.
 struct HostCounters {
     std::uint64_t arraysCreated = 0;   // creates and duplicates
     std::uint64_t arraysDestroyed = 0; // by hxDestroyArray or a closing scope
@@ -110,8 +114,8 @@ HostCounters counters();
 void resetCounters();   // zeroes the running totals; live counts stay true
 
 // Fault injection: the k-th array creation or block allocation from now on
-// (k >= 1) raises the host error "host:outOfMemory" as a real host does when
-// memory runs out. 0 switches it off. Returns how many such operations have
+// (k >= 1) on the calling thread raises the host error "host:outOfMemory" as
+// a real host does when memory runs out. 0 switches it off. Returns how many such operations have
 // been counted since the last arm, so a sweep can learn the range of k.
 void failAllocationAt(std::uint64_t k);
 std::uint64_t allocationsSinceArm();

@@ -88,7 +88,7 @@ MUMPS_INT mumpsCommunicator() {
     return MPI_Comm_c2f(s.mumps);
 }
 
-void runMumps(DMUMPS_STRUC_C& id) {
+void runMumps(DmumpsEntry entry, DMUMPS_STRUC_C& id) {
     using namespace dorvhost::mpi;
     Session& s = session();
     if (s.ended) {
@@ -111,7 +111,9 @@ void runMumps(DMUMPS_STRUC_C& id) {
         copyInto(job.cntl, id.cntl);
         broadcast(job);
     }
-    dmumps_c(&id);
+    entry(&id);
 }
+
+bool mayLoadMumpsCopies() { return false; }
 
 }  // namespace ma57

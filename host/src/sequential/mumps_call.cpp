@@ -10,7 +10,9 @@ MUMPS_INT mumpsCommunicator() {
     return kSequentialCommunicator;
 }
 
-void runMumps(DMUMPS_STRUC_C& id) { dmumps_c(&id); }
+void runMumps(DmumpsEntry entry, DMUMPS_STRUC_C& id) { entry(&id); }
+
+bool mayLoadMumpsCopies() { return true; }
 
 }  // namespace ma57
 
