@@ -7,9 +7,11 @@
 #include "dorvutil/export.h"
 #include "dorvutil/matrix.h"
 
-// Process-wide registry of the sizes of the problem in hand. It always
-// describes the constraint object built last; the caller sets nVar before
-// building one.
+// Registry of the sizes of the problem in hand. It always describes the
+// constraint object built last on the calling thread; the caller sets nVar
+// before building one. Each thread has its own (all 0 when the thread
+// starts), so that constraint objects on different threads each read their
+// own sizes; a caller on one thread sees the one registry.
 class DORVUTIL_EXPORT OPTsizes {
 public:
     // Out of line so that it is exported: the registry has no instance state.
@@ -37,14 +39,14 @@ public:
     static void printConstrInfo();
 
 private:
-    static std::uint64_t mConstr;
-    static std::uint64_t mIneq;
-    static std::uint64_t mEq;
-    static std::uint64_t nEq;
-    static std::uint64_t mFixed;
-    static std::uint64_t mLB;
-    static std::uint64_t mUB;
-    static std::uint64_t nVar;
+    static thread_local std::uint64_t mConstr;
+    static thread_local std::uint64_t mIneq;
+    static thread_local std::uint64_t mEq;
+    static thread_local std::uint64_t nEq;
+    static thread_local std::uint64_t mFixed;
+    static thread_local std::uint64_t mLB;
+    static thread_local std::uint64_t mUB;
+    static thread_local std::uint64_t nVar;
 };
 
 class DORVUTIL_EXPORT IoptLinearConstraint {

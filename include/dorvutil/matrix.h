@@ -21,6 +21,7 @@
 // caller's array alone) and owns a new array.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -108,7 +109,11 @@ public:
     // Destroys the array, if any; hostArray and realValues become null.
     void destroyArray();
 
-    // Class-wide state.
+    // Class-wide state, one for the process. The counter is atomic: every
+    // thread's matrices get distinct numbers (a thread alone sees them
+    // follow each other as before). The pool is shared under a lock; the
+    // use-count helpers above are not locked: on a pooled matrix, call them
+    // only while no other thread uses the pool.
     static std::int32_t getInstanceCounter();
     static void setInstanceCounter(std::int32_t value);
     // Increments the counter (wrapping past the largest int32) and returns it.
@@ -142,7 +147,7 @@ private:
     bool wrapped;
     Origin origin;
 
-    static std::int32_t instanceCounter;
+    static std::atomic<std::int32_t> instanceCounter;
     static T sharedZero;
     static MatrixPool* pool;
 };
@@ -152,7 +157,11 @@ extern template class OPTMatrix<double>;
 // The process-wide pool of reusable dense workspaces. Entries are own dense
 // matrices; an entry is free while its use-count cell holds 0. Entries only
 // accumulate and only shrink (a reshape to fewer elements lowers what they can
-// serve), and the pool lives until the process ends.
+// serve), and the pool lives until the process ends. Every thread draws from
+// it: its operations, and the pooled matrices' construction, copy and end,
+// hold one lock, so that two threads never take the same entry; a thread
+// alone sees the same entries and cursor as if it were the only one. The
+// accessors below read without it.
 class DORVUTIL_EXPORT MatrixPool {
 public:
     static MatrixPool* instance();

@@ -1,16 +1,16 @@
-// The size registry: eight process-wide counters.
+// The size registry: eight counters, one set per thread.
 #include <iostream>
 
 #include "dorvutil/constraints.h"
 
-std::uint64_t OPTsizes::mConstr = 0;
-std::uint64_t OPTsizes::mIneq = 0;
-std::uint64_t OPTsizes::mEq = 0;
-std::uint64_t OPTsizes::nEq = 0;
-std::uint64_t OPTsizes::mFixed = 0;
-std::uint64_t OPTsizes::mLB = 0;
-std::uint64_t OPTsizes::mUB = 0;
-std::uint64_t OPTsizes::nVar = 0;
+thread_local std::uint64_t OPTsizes::mConstr = 0;
+thread_local std::uint64_t OPTsizes::mIneq = 0;
+thread_local std::uint64_t OPTsizes::mEq = 0;
+thread_local std::uint64_t OPTsizes::nEq = 0;
+thread_local std::uint64_t OPTsizes::mFixed = 0;
+thread_local std::uint64_t OPTsizes::mLB = 0;
+thread_local std::uint64_t OPTsizes::mUB = 0;
+thread_local std::uint64_t OPTsizes::nVar = 0;
 
 OPTsizes& OPTsizes::operator=(const OPTsizes&) { return *this; }
 

@@ -8,6 +8,7 @@
 #include "dorvutil/matrix.h"
 #include "hxarray.h"
 #include "matrix/matrix_errors.h"
+#include "matrix/pool_lock.h"
 #include "sparse/sparse_storage.h"
 
 template <typename T>
@@ -123,6 +124,7 @@ template <typename T>
 void OPTMatrix<T>::releaseArray() {
     if (pooled) {
         // Give the pool entry back; the entry keeps its array and its cell.
+        const std::lock_guard<std::recursive_mutex> lock(dorv::poolLock());
         decrementUseCount();
         useCount = nullptr;
         pooled = false;

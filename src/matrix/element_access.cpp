@@ -1,6 +1,7 @@
 // OPTMatrix<double>::operator(): checked zero-based access; dense by one index
 // computation, sparse by a scan of one column.
 #include <cstdint>
+#include <cstring>
 
 #include "dorvutil/frame.h"
 #include "dorvutil/matrix.h"
@@ -22,8 +23,11 @@ const T& OPTMatrix<T>::elementAt(std::uint64_t row, std::uint64_t col) const {
     if (col >= numCols) raiseIndexError("Index exceed number of columns.");
     if (!sparse) return realValues[row + col * numRows];
     // Entries the matrix does not store read as the shared zero. It is reset
-    // here, so a write through an earlier such reference is never seen again.
-    sharedZero = T();
+    // here, so a write through an earlier such reference is never seen again;
+    // only when it was written (-0.0 included), so that threads reading it
+    // at once do not write it at once.
+    const T zero = T();
+    if (std::memcmp(&sharedZero, &zero, sizeof zero) != 0) sharedZero = zero;
     if (hxIsEmpty(hostArray)) return sharedZero;
     const std::int64_t* ir = hxGetIr(hostArray);
     const std::int64_t* jc = hxGetJc(hostArray);

@@ -1,15 +1,15 @@
 // OPTMatrix<double>: class-wide state, construction, destruction and the
 // accessors of the host array.
 #include <cstdint>
-#include <limits>
 #include <memory>
 
 #include "dorvutil/matrix.h"
 #include "hxarray.h"
 #include "matrix/matrix_errors.h"
+#include "matrix/pool_lock.h"
 
 template <typename T>
-std::int32_t OPTMatrix<T>::instanceCounter = 100;
+std::atomic<std::int32_t> OPTMatrix<T>::instanceCounter{100};
 template <typename T>
 T OPTMatrix<T>::sharedZero = T();
 template <typename T>
@@ -39,11 +39,11 @@ void OPTMatrix<T>::setInstanceCounter(std::int32_t value) {
 
 template <typename T>
 std::int32_t OPTMatrix<T>::nextInstanceId() {
-    // Long runs create more than 2^31 matrices: wrap instead of overflowing.
-    instanceCounter = instanceCounter == std::numeric_limits<std::int32_t>::max()
-                          ? std::numeric_limits<std::int32_t>::min()
-                          : instanceCounter + 1;
-    return instanceCounter;
+    // Long runs create more than 2^31 matrices: the atomic increment wraps
+    // (two's complement) instead of overflowing. Threads draw distinct
+    // numbers from the one counter.
+    const std::uint32_t before = static_cast<std::uint32_t>(instanceCounter.fetch_add(1));
+    return static_cast<std::int32_t>(before + 1u);
 }
 
 template <typename T>
@@ -65,6 +65,9 @@ OPTMatrix<T>::OPTMatrix(std::uint64_t rows, std::uint64_t cols, bool fromPool)
       wrapped(false),
       origin(Created) {
     if (fromPool) {
+        // Taking the entry and counting this matrix in are one step for the
+        // other threads.
+        const std::lock_guard<std::recursive_mutex> lock(dorv::poolLock());
         OPTMatrix<double>* entry = MatrixPool::instance()->acquire(rows, cols);
         hostArray = entry->hostArray;
         realValues = hxGetPr(hostArray);
@@ -116,6 +119,7 @@ OPTMatrix<T>::OPTMatrix(const OPTMatrix& source)
       wrapped(source.wrapped),
       origin(source.origin) {
     if (pooled) {
+        const std::lock_guard<std::recursive_mutex> lock(dorv::poolLock());
         hostArray = source.hostArray;
         realValues = source.realValues;
         useCount = source.useCount;
