@@ -5,19 +5,20 @@
 on scipy.sparse matrices and numpy vectors, and the sparse symmetric
 indefinite LDL' factorisation it is built on.
 
-    solve(P, q, A, l, u, lb=None, ub=None, r=0.0, **settings) -> Result
+    solve(P, q, A, l, u, lb=None, ub=None, r=0.0, cancel=None, **settings) -> Result
+    CancelToken(): .cancel() ends the solves given it, from any thread
     solve_qp(P, q, G, h, A, b, lb, ub, **settings) -> x or None (qpsolvers' convention)
     read(path) -> Problem, the arguments of solve
     LDL(K): .solve(b), .inertia, .rank, .refactor(values)
 
-The GIL is released while the library works; the library itself runs one
-call at a time, whichever thread makes it.
+The GIL is released while the library works, and solves (and LDLs) on
+different threads run at the same time.
 """
 
-from ._dorvqp import Error, Result, default_settings
+from ._dorvqp import CancelToken, Error, Result, default_settings
 from ._ldl import LDL
 from ._qpsolvers import solve_qp
 from ._read import Problem, read
 from ._solve import solve
 
-__all__ = ["Error", "LDL", "Problem", "Result", "default_settings", "read", "solve", "solve_qp"]
+__all__ = ["CancelToken", "Error", "LDL", "Problem", "Result", "default_settings", "read", "solve", "solve_qp"]

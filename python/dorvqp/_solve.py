@@ -7,7 +7,7 @@ import numpy as np
 from . import _convert, _dorvqp
 
 
-def solve(P, q, A, l, u, lb=None, ub=None, r=0.0, maximize=False, **settings):
+def solve(P, q, A, l, u, lb=None, ub=None, r=0.0, maximize=False, cancel=None, **settings):
     """Solve  minimise 1/2 x'Px + q'x + r  subject to  l <= A x <= u,
     lb <= x <= ub  (maximise instead with maximize=True).
 
@@ -24,7 +24,9 @@ def solve(P, q, A, l, u, lb=None, ub=None, r=0.0, maximize=False, **settings):
     Returns a Result: status, x, y, z, obj, iters, time, pres, dres, gap and
     the certificate of an infeasible problem (certificate_y, certificate_z)
     or of an unbounded one (direction). Raises dorvqp.Error (a ValueError)
-    for bad input. Ctrl-C ends the solve with status 'interrupted'.
+    for bad input. Ctrl-C ends the solve with status 'interrupted', and so
+    does cancel.cancel() from another thread with cancel a CancelToken.
+    Solves on different threads run at the same time.
     """
     q = _convert.vector("q", q)
     n = q.size
@@ -36,4 +38,4 @@ def solve(P, q, A, l, u, lb=None, ub=None, r=0.0, maximize=False, **settings):
         _convert.bound("lb", lb, n, -np.inf) if bounded else np.zeros(0),
         _convert.bound("ub", ub, n, np.inf) if bounded else np.zeros(0),
         float(r), bool(maximize), settings,
-        threading.current_thread() is threading.main_thread())
+        threading.current_thread() is threading.main_thread(), cancel)

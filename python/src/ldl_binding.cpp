@@ -1,8 +1,10 @@
 // _dorvqp.LDL: EqnSolverSparseLDL on a matrix of its own, kept in the
-// compressed-column arrays the solver borrows.
+// compressed-column arrays the solver borrows. One thread at a time works on
+// an LDL (its own lock); different LDLs work at the same time.
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "arrays.h"
@@ -14,11 +16,11 @@
 namespace dorvpy {
 namespace {
 
-// Destroys the solver (and its factor object) with the library to itself.
+// Destroys the solver (and its factor object, whose MUMPS jobs may wait for
+// another thread's) without the GIL.
 struct SolverRelease {
     void operator()(EqnSolverSparseLDL* solver) const {
         py::gil_scoped_release release;
-        std::lock_guard<std::mutex> lock(libraryMutex());
         delete solver;
     }
 };
@@ -33,6 +35,7 @@ public:
         values_ = std::move(k.values);
         checkFinite();
         withoutGil([&] {
+            const std::lock_guard<std::mutex> lock(mutex_);
             solver_.reset(new EqnSolverSparseLDL);
             solver_->init(k.rows, k.cols, values_.data(), rowIndex_.data(), colStart_.data(),
                           static_cast<std::int64_t>(values_.size()));
@@ -46,10 +49,13 @@ public:
         if (static_cast<std::size_t>(values.size()) != values_.size())
             throw BindingError("values has " + std::to_string(values.size()) + " entries, the pattern " +
                                std::to_string(values_.size()));
-        // The solver reads the same array again: write into it.
-        std::copy(values.data(), values.data() + values.size(), values_.begin());
-        checkFinite();
-        withoutGil([&] { factor(); });
+        withoutGil([&] {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            // The solver reads the same array again: write into it.
+            std::copy(values.data(), values.data() + values.size(), values_.begin());
+            checkFinite();
+            factor();
+        });
     }
 
     // b: n x k in column order; the solution of the same shape.
@@ -60,6 +66,7 @@ public:
         const double* in = b.data();
         double* out = x.mutable_data();
         withoutGil([&] {
+            const std::lock_guard<std::mutex> lock(mutex_);
             const auto r = static_cast<std::uint64_t>(rows), c = static_cast<std::uint64_t>(cols);
             OPTMatrix<double> rhs(r, c, false), solution(r, c, false);
             std::copy(in, in + rows * cols, rhs.getRealValues());
@@ -69,13 +76,23 @@ public:
         return x;
     }
 
-    std::int64_t rank() const {
-        requireFactors();
-        return rank_;
+    std::int64_t rank() {
+        const std::int64_t r = withoutGil([&] {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            requireFactors();
+            return rank_;
+        });
+        return r;
     }
-    py::tuple inertia() const {
-        requireFactors();
-        return py::make_tuple(rank_ - negative_, negative_, n_ - rank_);
+    py::tuple inertia() {
+        std::int64_t negative = 0;
+        const std::int64_t r = withoutGil([&] {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            requireFactors();
+            negative = negative_;
+            return rank_;
+        });
+        return py::make_tuple(r - negative, negative, n_ - r);
     }
 
 private:
@@ -95,7 +112,7 @@ private:
         if (!factored_) throw BindingError("K has no factors: its last factorisation failed");
     }
 
-    // Library held.
+    // With the LDL's lock.
     void factor() {
         factored_ = false;
         solver_->factor();
@@ -106,6 +123,7 @@ private:
         factored_ = true;
     }
 
+    std::mutex mutex_;   // the factors, values_ and what factor() sets
     std::int64_t n_ = 0, rank_ = 0, negative_ = 0;
     bool factored_ = false;
     std::vector<std::int64_t> colStart_, rowIndex_;

@@ -2,11 +2,13 @@
 
 namespace dorvpy {
 
-PythonHooks::PythonHooks(dorvqp::Settings& settings, bool pollSignals) : pollSignals_(pollSignals) {
+PythonHooks::PythonHooks(dorvqp::Settings& settings, bool pollSignals,
+                         std::shared_ptr<const std::atomic<bool>> cancel)
+    : pollSignals_(pollSignals), cancel_(std::move(cancel)) {
     const bool printing = settings.verbosity > 0;
     if (printing) settings.log = [this](const std::string& line) { print(line); };
-    // Without either hook the solver never waits for the GIL.
-    if (printing || pollSignals) settings.interrupt = [this] { return mustStop(); };
+    // Without a hook that needs it the solver never waits for the GIL.
+    if (printing || pollSignals || cancel_) settings.interrupt = [this] { return mustStop(); };
 }
 
 void PythonHooks::print(const std::string& line) {
@@ -24,6 +26,7 @@ void PythonHooks::print(const std::string& line) {
 }
 
 bool PythonHooks::mustStop() {
+    if (cancel_ && cancel_->load()) return true;
     if (pollSignals_ && !stopping()) {
         py::gil_scoped_acquire gil;
         if (PyErr_CheckSignals() != 0) keep(py::error_already_set());

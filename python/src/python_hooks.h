@@ -5,6 +5,8 @@
 
 #include <pybind11/pybind11.h>
 
+#include <atomic>
+#include <memory>
 #include <optional>
 
 #include "dorvqp/settings.h"
@@ -16,12 +18,14 @@ namespace py = pybind11;
 class PythonHooks {
 public:
     // Installs the log (lines to sys.stdout) when settings.verbosity > 0, and
-    // an interrupt that, with pollSignals (the main thread: Python runs
-    // signal handlers only there), runs the pending handlers. Ctrl-C, in a
+    // an interrupt that asks the cancel flag (when there is one; without the
+    // GIL) and, with pollSignals (the main thread: Python runs signal
+    // handlers only there), runs the pending handlers. Ctrl-C, in a
     // handler or while sys.stdout writes, stops the solve with status
     // interrupted; any other exception either raises stops it too, and
     // rethrowIfFailed raises it.
-    PythonHooks(dorvqp::Settings& settings, bool pollSignals);
+    PythonHooks(dorvqp::Settings& settings, bool pollSignals,
+                std::shared_ptr<const std::atomic<bool>> cancel = nullptr);
     PythonHooks(const PythonHooks&) = delete;
     PythonHooks& operator=(const PythonHooks&) = delete;
 
@@ -37,6 +41,7 @@ private:
 
     // Written by the hooks only, on the solving thread, with the GIL held.
     bool pollSignals_;
+    std::shared_ptr<const std::atomic<bool>> cancel_;
     std::optional<py::error_already_set> failure_;
     bool interrupted_ = false;
 };

@@ -3,6 +3,7 @@
 
 #include "arrays.h"
 #include "bindings.h"
+#include "cancel_token.h"
 #include "dorvqp/solve.h"
 #include "library_call.h"
 #include "python_hooks.h"
@@ -48,7 +49,7 @@ PyResult toPython(dorvqp::Result&& r) {
 
 PyResult solve(const py::tuple& P, const Doubles& q, const py::tuple& A, const Doubles& l, const Doubles& u,
                const Doubles& lb, const Doubles& ub, double r, bool maximize, const py::dict& keywords,
-               bool pollSignals) {
+               bool pollSignals, const CancelToken* cancel) {
     dorvqp::Settings settings = settingsFrom(keywords);
     dorvqp::Problem problem;
     problem.P = toSparse(P);
@@ -62,7 +63,7 @@ PyResult solve(const py::tuple& P, const Doubles& q, const py::tuple& A, const D
     problem.ub = toVector(ub);
     problem.r = r;
     problem.maximize = maximize;
-    PythonHooks hooks(settings, pollSignals);
+    PythonHooks hooks(settings, pollSignals, cancel ? cancel->flag() : nullptr);
     dorvqp::Result result = withoutGil([&] { return dorvqp::solve(problem, settings); });
     hooks.rethrowIfFailed();
     return toPython(std::move(result));
@@ -97,8 +98,15 @@ void registerSolve(py::module_& module) {
         .def("__repr__", &describe);
     module.def("solve", &solve, py::arg("P"), py::arg("q"), py::arg("A"), py::arg("l"), py::arg("u"),
                py::arg("lb"), py::arg("ub"), py::arg("r"), py::arg("maximize"), py::arg("settings"),
-               py::arg("poll_signals"));
+               py::arg("poll_signals"), py::arg("cancel"));
     module.def("default_settings", &defaultSettings);
+    py::class_<CancelToken>(module, "CancelToken",
+                            "A stop for solves on other threads: solve(..., cancel=token) ends with status "
+                            "'interrupted' once token.cancel() is called, within one factorisation.")
+        .def(py::init<>())
+        .def("cancel", &CancelToken::cancel, "stop the solves that poll this token")
+        .def("reset", &CancelToken::reset, "let the next solve run")
+        .def_property_readonly("cancelled", &CancelToken::cancelled);
 }
 
 }  // namespace dorvpy
