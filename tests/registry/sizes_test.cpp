@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <limits>
 #include <sstream>
+#include <thread>
+#include <vector>
 
 #include "dorvutil/constraints.h"
 
@@ -74,6 +76,28 @@ TEST(SizeRegistry, AssignmentOnlyReturnsTheTarget) {
     OPTsizes b;
     EXPECT_EQ(&(a = b), &a);
     EXPECT_EQ(OPTsizes::getmEq(), 7u);
+}
+
+}  // namespace
+
+namespace {
+
+// Each thread has its own registry, all 0 when the thread starts: a
+// constraint object built on one thread does not change another's sizes.
+TEST(OPTsizes, EachThreadHasItsOwnRegistry) {
+    for (const Counter& c : kCounters) c.set(7);
+    std::vector<std::uint64_t> seen;
+    std::thread other([&] {
+        for (const Counter& c : kCounters) {
+            seen.push_back(c.get());
+            c.set(11);
+        }
+    });
+    other.join();
+    for (std::size_t k = 0; k < std::size(kCounters); ++k) {
+        EXPECT_EQ(seen[k], 0u) << kCounters[k].name;
+        EXPECT_EQ(kCounters[k].get(), 7u) << kCounters[k].name;
+    }
 }
 
 }  // namespace
