@@ -20,9 +20,10 @@ struct Settings {
     // Receives each line of the log without its newline; none when empty.
     std::function<void(const std::string&)> log;
     int verbosity = 1;  // 0 nothing, 1 one line per iteration, 2 also the end game's steps
-    // Polled at least once per iteration and between the phases of the end
-    // game; true stops the solve with Status::interrupted and the best
-    // iterate so far.
+    // Polled at least once per iteration, between the phases of the end
+    // game and before each analysis and factorisation attempt; true stops
+    // the solve with Status::interrupted and the best iterate so far. A
+    // cancel from another thread is an atomic flag it reads.
     std::function<bool()> interrupt;
 
     // --- Scaling.

@@ -5,7 +5,9 @@
 # object on MPI MUMPS (build/mpi, its tests under mpirun only). Any failing
 # test and any sanitizer report fails the script. The Python module's tests run
 # in the normal build (the sanitizer build leaves the module out).
-# Usage: tools/scripts/run-tests.sh [--normal-only|--sanitize-only|--fuzz-only|--mpi-only]
+# --tsan-only (not part of the whole run: a build of its own) runs the tests
+# of threads under ThreadSanitizer (build/tsan).
+# Usage: tools/scripts/run-tests.sh [--normal-only|--sanitize-only|--fuzz-only|--mpi-only|--tsan-only]
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 # The extras too: the fuzz stage needs clang, the peer tests Ipopt.
@@ -32,6 +34,16 @@ if [ "$mode" = all ] || [ "$mode" = --sanitize-only ]; then
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
   export LSAN_OPTIONS=suppressions=$PWD/tools/scripts/lsan.supp:print_suppressions=0
   run_suite build/sanitize -DCMAKE_BUILD_TYPE=Debug -DDORV_SANITIZE=ON
+fi
+if [ "$mode" = --tsan-only ]; then
+  echo "== ThreadSanitizer build (the tests of threads)"
+  export TSAN_OPTIONS=halt_on_error=1 OPENBLAS_NUM_THREADS=1
+  cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DDORV_BUILD_BENCH=OFF -DDORV_SANITIZE=thread >/dev/null
+  cmake --build build/tsan -j "$jobs" --target test_host test_matrix test_registry test_dorvqp
+  build/tsan/tests/test_host --gtest_filter='HostThreads.*'
+  build/tsan/tests/test_matrix --gtest_filter='MatrixThreads.*'
+  build/tsan/tests/test_registry --gtest_filter='OPTsizes.EachThreadHasItsOwnRegistry'
+  build/tsan/tests/dorvqp/test_dorvqp --gtest_filter='ParallelSolves.*'
 fi
 if [ "$mode" = all ] || [ "$mode" = --fuzz-only ]; then
   echo "== fuzz targets"
