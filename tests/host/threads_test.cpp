@@ -6,6 +6,9 @@
 
 #include <atomic>
 #include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -84,38 +87,52 @@ TEST(HostThreads, CountersAddUpEveryThreadsArraysAndBlocks) {
     EXPECT_EQ(after.blocksLive, before.blocksLive);
 }
 
-TEST(HostThreads, AnArmedFaultFiresOnItsOwnThreadOnly) {
+TEST(HostThreads, AnArmedAllocationFaultFiresOnItsOwnThreadOnly) {
     dorvhost::failAllocationAt(1);
     onAnotherThread([] { hxDestroyArray(hxCreateNumericMatrix_730(1, 1, hxDOUBLE_CLASS, hxREAL)); });
     EXPECT_THROW(hxCreateNumericMatrix_730(1, 1, hxDOUBLE_CLASS, hxREAL), dorvhost::HostError);
-
-    LowerPattern a = hosttest::arrowMatrix(40, 3);
-    dorvhost::failNextFactorCall(dorvhost::FactorPhase::numericFactorization, "host:injected");
-    onAnotherThread([&] {
-        MA57_RealLDLFactor f;
-        f.symbolicFactorization(a.ir.data(), a.jc.data(), a.n, a.nnz(), nullptr);
-        f.numericFactorization(a.pr.data());
-        EXPECT_EQ(f.INFO(25), a.n);
-    });
-    MA57_RealLDLFactor f;
-    f.symbolicFactorization(a.ir.data(), a.jc.data(), a.n, a.nnz(), nullptr);
-    EXPECT_EQ(dorvtest::thrownIdentifier([&] { f.numericFactorization(a.pr.data()); }), "host:injected");
 }
 
-TEST(HostThreads, AStopAppliesToItsThreadsFactorisations) {
+// What one thread sets up for its factorisations (a stop, an armed failure)
+// is not seen by another thread's factor object.
+struct FactorSetting {
+    const char* name;
+    std::function<std::shared_ptr<void>()> arm;   // in force while the result lives
+    const char* thrown;
+};
+
+class FactorSettingOfOneThread : public ::testing::TestWithParam<FactorSetting> {};
+
+TEST_P(FactorSettingOfOneThread, LeavesTheOthersFactorisations) {
     LowerPattern a = hosttest::arrowMatrix(40, 3);
-    const dorvhost::FactorStop stop([] { return true; });
-    onAnotherThread([&] {
+    const auto factor = [&] {
         MA57_RealLDLFactor f;
         f.symbolicFactorization(a.ir.data(), a.jc.data(), a.n, a.nnz(), nullptr);
-        f.numericFactorization(a.pr.data());
-        EXPECT_EQ(f.INFO(25), a.n);
-    });
-    MA57_RealLDLFactor f;
-    f.symbolicFactorization(a.ir.data(), a.jc.data(), a.n, a.nnz(), nullptr);
-    EXPECT_EQ(dorvtest::thrownIdentifier([&] { f.numericFactorization(a.pr.data()); }),
-              "KORVEX:symIndefFactor:stopped");
+        return dorvtest::thrownIdentifier([&] {
+            f.numericFactorization(a.pr.data());
+            EXPECT_EQ(f.INFO(25), a.n);
+        });
+    };
+    const std::shared_ptr<void> armed = GetParam().arm();
+    std::string theirs = "not run";
+    onAnotherThread([&] { theirs = factor(); });
+    EXPECT_EQ(theirs, "");
+    EXPECT_EQ(factor(), GetParam().thrown);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    HostThreads, FactorSettingOfOneThread,
+    ::testing::Values(
+        FactorSetting{"stop",
+                      [] { return std::make_shared<dorvhost::FactorStop>([] { return true; }); },
+                      "KORVEX:symIndefFactor:stopped"},
+        FactorSetting{"armed_failure",
+                      [] {
+                          dorvhost::failNextFactorCall(dorvhost::FactorPhase::numericFactorization, "host:injected");
+                          return std::shared_ptr<void>();
+                      },
+                      "host:injected"}),
+    [](const ::testing::TestParamInfo<FactorSetting>& info) { return std::string(info.param.name); });
 
 struct Factored {
     std::string ordering;

@@ -40,7 +40,7 @@ if [ "$mode" = --tsan-only ]; then
   export TSAN_OPTIONS=halt_on_error=1 OPENBLAS_NUM_THREADS=1
   cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DDORV_BUILD_BENCH=OFF -DDORV_SANITIZE=thread >/dev/null
   cmake --build build/tsan -j "$jobs" --target test_host test_matrix test_registry test_dorvqp
-  build/tsan/tests/test_host --gtest_filter='HostThreads.*'
+  build/tsan/tests/test_host --gtest_filter='HostThreads*'
   build/tsan/tests/test_matrix --gtest_filter='MatrixThreads.*'
   build/tsan/tests/test_registry --gtest_filter='OPTsizes.EachThreadHasItsOwnRegistry'
   build/tsan/tests/dorvqp/test_dorvqp --gtest_filter='ParallelSolves.*'
