@@ -18,6 +18,7 @@
 #include "interior_point.h"
 #include "qp_data.h"
 #include "rounding_floor.h"
+#include "solve_problem.h"
 #include "run_control.h"
 #include "unscaled_residuals.h"
 
@@ -186,9 +187,8 @@ const char* statusName(Status status) {
     return "numerical_error";
 }
 
-namespace {
-
-Result solveProblem(const Problem& problem, const Settings& settings, bool mayTryElastic) {
+Result solveProblem(const Problem& problem, const Settings& settings, bool mayTryElastic,
+                    std::shared_ptr<KktFactorization>* kept) {
     const QpData data = normalise(problem);
     const RunControl control(settings);
     // Arrays the library leaves to the host's clean-up are released when the
@@ -201,7 +201,9 @@ Result solveProblem(const Problem& problem, const Settings& settings, bool mayTr
     try {
         const Scaling scaling =
             equilibrate(data, settings.ruizIterations, settings.minScaleFactor, settings.maxScaleFactor);
-        std::optional<InteriorPoint> ipm(std::in_place, data, scaling, settings, control);
+        std::optional<InteriorPoint> ipm(std::in_place, data, scaling, settings, control,
+                                         kept ? *kept : nullptr);
+        if (kept) *kept = ipm->factorization();
         RunOutcome first = ipm->run(firstRun(settings));
         Result r = report(problem, data, *ipm, first, settings.tolerance, control.elapsed());
         confirmCertificate(problem, settings, control, r);
@@ -234,7 +236,8 @@ Result solveProblem(const Problem& problem, const Settings& settings, bool mayTr
             ipm.reset();
             Scaling repeatScaling = scaling;
             repeatScaling.c = 1.0;
-            ipm.emplace(data, repeatScaling, settings, control);
+            ipm.emplace(data, repeatScaling, settings, control, kept ? *kept : nullptr);
+            if (kept) *kept = ipm->factorization();
         }
         control.log(1, "again with full-rank factorisations, centred closer%s",
                     costAtItsSize ? ", the cost at its size" : "");
@@ -262,6 +265,8 @@ Result solveProblem(const Problem& problem, const Settings& settings, bool mayTr
     return failed;
 }
 
+namespace {
+
 // A solve inside this one, within what is left of its time limit.
 Result innerSolve(const Problem& inner, const Settings& settings, const RunControl& control) {
     Settings s = settings;
@@ -269,7 +274,7 @@ Result innerSolve(const Problem& inner, const Settings& settings, const RunContr
     // Side problems keep one step length: klein1's elastic LP stalls with
     // separate ones (its certificate then fails).
     s.separateStepLengths = false;
-    return solveProblem(inner, s, false);
+    return solveProblem(inner, s, false, nullptr);
 }
 
 bool elasticCertificate(const Problem& problem, const Settings& settings, const RunControl& control, Result& r) {
@@ -311,6 +316,8 @@ bool elasticCertificate(const Problem& problem, const Settings& settings, const 
 
 }  // namespace
 
-Result solve(const Problem& problem, const Settings& settings) { return solveProblem(problem, settings, true); }
+Result solve(const Problem& problem, const Settings& settings) {
+    return solveProblem(problem, settings, true, nullptr);
+}
 
 }  // namespace dorvqp

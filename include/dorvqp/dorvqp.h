@@ -7,3 +7,4 @@
 #include "dorvqp/result.h"
 #include "dorvqp/settings.h"
 #include "dorvqp/solve.h"
+#include "dorvqp/solver.h"

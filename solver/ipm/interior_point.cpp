@@ -1,14 +1,15 @@
 #include "interior_point.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace dorvqp {
 
 InteriorPoint::InteriorPoint(const QpData& original, const Scaling& scaling, const Settings& settings,
-                             const RunControl& control)
+                             const RunControl& control, std::shared_ptr<KktFactorization> kept)
     : control_(control),
       scaling_(scaling),
-      model_(original, scaling_), newton_(model_, settings),
+      model_(original, scaling_), newton_(model_, settings, std::move(kept)),
       termination_(original, model_, scaling_, settings),
       endGame_(original, model_, newton_, scaling_, termination_, settings, control),
       step_(model_, newton_, settings, control) {}
@@ -19,11 +20,16 @@ InteriorPoint::InteriorPoint(const QpData& original, const Scaling& scaling, con
 // start does, can leave multipliers in the thousands on problems whose dual
 // optimal set is unbounded; nothing pulls them back later, and their rounding
 // then sets a floor under the dual residual.)
+bool InteriorPoint::factorStart() {
+    const std::vector<double> ones(static_cast<std::size_t>(model_.mG()), 1.0);
+    return newton_.factor(ones, ones);
+}
+
 bool InteriorPoint::startingPoint() {
     const std::int64_t mG = model_.mG();
-    std::vector<double> ones(mG, 1.0), bx(model_.q().size()), gx;
+    std::vector<double> bx(model_.q().size()), gx;
     for (std::size_t j = 0; j < bx.size(); ++j) bx[j] = -model_.q()[j];
-    if (!newton_.factor(ones, ones)) return false;
+    if (!factorStart()) return false;
     newton_.solve(bx, model_.beq(), model_.h(), it_.x, it_.y, it_.z);
     model_.multiplyG(it_.x, gx);
     it_.s.resize(mG);

@@ -3,6 +3,7 @@
 // from the starting point that read as a list of named steps.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "dorvqp/result.h"
@@ -37,13 +38,21 @@ struct RunOutcome {
 
 class InteriorPoint {
 public:
-    InteriorPoint(const QpData& original, const Scaling& scaling, const Settings& settings, const RunControl& control);
+    // kept: the factor object of an earlier solve of a problem with the same
+    // pattern, whose analysis then serves this one (KktSystem).
+    InteriorPoint(const QpData& original, const Scaling& scaling, const Settings& settings, const RunControl& control,
+                  std::shared_ptr<KktFactorization> kept = nullptr);
 
     RunOutcome run(const Variant& variant);
+    // Factors the KKT matrix of the starting point (unit weights); the first
+    // such factorisation is where the factor object chooses its ordering
+    // and analyses. False when it fails.
+    bool factorStart();
 
     const QpModel& model() const { return model_; }
     const Scaling& scaling() const { return scaling_; }
     const Termination& termination() const { return termination_; }
+    std::shared_ptr<KktFactorization> factorization() { return newton_.kkt().factorization(); }
 
 private:
     bool startingPoint();

@@ -19,17 +19,14 @@ constexpr const char* stoppedId = "KORVEX:symIndefFactor:stopped";
 
 }  // namespace
 
-KktSystem::KktSystem(const QpModel& model, const Settings& settings)
+KktSystem::KktSystem(const QpModel& model, const Settings& settings, std::shared_ptr<KktFactorization> kept)
     : model_(model), settings_(settings), n_(model.n()), size_(model.n() + model.mKkt()),
-      primalReg_(settings.minRegularisation), dualReg_(settings.minRegularisation) {
-    assemblePattern();
-    factorValues_.assign(pr_.size(), 0.0);
+      primalReg_(settings.minRegularisation), dualReg_(settings.minRegularisation),
+      factorization_(assembleFactorization(std::move(kept))),
+      solver_(factorization_->solver()), factorValues_(factorization_->values()) {
     colScale_.assign(size_, 1.0);
-    solver_.init(size_, size_, factorValues_.data(), ir_.data(), jc_.data(),
-                 static_cast<std::int64_t>(factorValues_.size()));
-    solver_.symfactor();
-    usualThreshold_ = solver_.getFactor()->CNTL(1);
-    usualHostRefinement_ = solver_.getFactor()->ICNTL(9);
+    usualThreshold_ = factorization_->usualThreshold();
+    usualHostRefinement_ = factorization_->usualHostRefinement();
     rhs_ = std::make_unique<OPTMatrix<double>>(static_cast<std::uint64_t>(size_), 1, false);
     solution_ = std::make_unique<OPTMatrix<double>>(static_cast<std::uint64_t>(size_), 1, false);
     const std::size_t m = static_cast<std::size_t>(model.m());
@@ -37,6 +34,15 @@ KktSystem::KktSystem(const QpModel& model, const Settings& settings)
     rowMax_.resize(size_);
     rt_.assign(m, 0.0);
     mode_.weight.assign(m, 0.0);
+}
+
+std::shared_ptr<KktFactorization> KktSystem::assembleFactorization(std::shared_ptr<KktFactorization> kept) {
+    assemblePattern();
+    if (kept && kept->hasPattern(jc_, ir_)) {
+        kept->restoreControls();
+        return kept;
+    }
+    return std::make_shared<KktFactorization>(jc_, ir_);
 }
 
 void KktSystem::assemblePattern() {

@@ -25,6 +25,7 @@
 #include "dorvqp/settings.h"
 #include "dorvutil/eqnsolvers.h"
 #include "dorvutil/matrix.h"
+#include "kkt_factorization.h"
 #include "qp_model.h"
 
 namespace dorvqp {
@@ -56,7 +57,12 @@ struct KktMode {
 
 class KktSystem {
 public:
-    KktSystem(const QpModel& model, const Settings& settings);
+    // With `kept` of the same pattern (a re-solve's), its factor object and
+    // analysis serve this system; otherwise a new one does.
+    KktSystem(const QpModel& model, const Settings& settings, std::shared_ptr<KktFactorization> kept = nullptr);
+
+    // The factor object, for a re-solve to keep.
+    const std::shared_ptr<KktFactorization>& factorization() const { return factorization_; }
 
     // Factors the mode's matrix; false when no regularisation gives a
     // factorisation of the right inertia (or the factor object was told to
@@ -97,6 +103,9 @@ public:
 
 private:
     void assemblePattern();
+    // The pattern, and its factor object: `kept` when it has this pattern.
+    // Runs in the constructor before the members that follow factorization_.
+    std::shared_ptr<KktFactorization> assembleFactorization(std::shared_ptr<KktFactorization> kept);
     bool factorWith(double primalReg, double dualReg);
     // One factorisation of the values in place at the given pivot
     // threshold; true when it succeeded with an inertia the mode allows.
@@ -136,7 +145,6 @@ private:
     std::int64_t size_ = 0;
     std::vector<std::int64_t> jc_, ir_;
     std::vector<double> pr_;            // the matrix, regularised diagonal included
-    std::vector<double> factorValues_;  // S pr S, what the solver factors
     std::vector<double> colScale_;      // S
     std::vector<std::int64_t> diagPos_;
     std::vector<double> pDiag_;         // P's diagonal (0 where P stores none)
@@ -147,7 +155,10 @@ private:
     KktMode mode_;
     double primalReg_;
     double dualReg_;
-    EqnSolverSparseLDL solver_;
+    // The factor object; its values are S pr S, what the solver factors.
+    std::shared_ptr<KktFactorization> factorization_;
+    EqnSolverSparseLDL& solver_;
+    std::vector<double>& factorValues_;
     std::unique_ptr<OPTMatrix<double>> rhs_, solution_;
     KktStatistics stats_;
     bool acceptNullPivots_ = true;

@@ -1,9 +1,11 @@
 #include "newton.h"
 
+#include <utility>
+
 namespace dorvqp {
 
-NewtonSystem::NewtonSystem(const QpModel& model, const Settings& settings)
-    : model_(model), kkt_(model, settings) {
+NewtonSystem::NewtonSystem(const QpModel& model, const Settings& settings, std::shared_ptr<KktFactorization> kept)
+    : model_(model), kkt_(model, settings, std::move(kept)) {
     mode_.weight.assign(model.m(), 0.0);
     t_.resize(model.m());
     zOverS_.resize(model.mG());

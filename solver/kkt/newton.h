@@ -16,7 +16,8 @@ namespace dorvqp {
 
 class NewtonSystem {
 public:
-    NewtonSystem(const QpModel& model, const Settings& settings);
+    // kept: a re-solve's factor object (KktSystem).
+    NewtonSystem(const QpModel& model, const Settings& settings, std::shared_ptr<KktFactorization> kept = nullptr);
 
     // Factors for the weights of the current iterate; false when it fails.
     bool factor(const std::vector<double>& s, const std::vector<double>& z);

@@ -70,7 +70,7 @@ TEST(DorvqpExports, TheHeadersMarkTheSolversInterface) {
     for (const char* name : {"solve", "validate", "fromTriplets", "readProblem", "writeSolution", "readSolution",
                              "measureSolution", "checkPrimalInfeasibility", "checkDualInfeasibility", "statusName"})
         EXPECT_EQ(marked.functions.count(name), 1u) << name;
-    EXPECT_EQ(marked.classes, std::set<std::string>{"BadInput"});
+    EXPECT_EQ(marked.classes, (std::set<std::string>{"BadInput", "Solver"}));
 }
 
 TEST(DorvqpExports, NothingOutsideTheInterfaceIsExported) {
@@ -89,10 +89,16 @@ TEST(DorvqpExports, EveryMarkedNameIsExported) {
         for (const auto& symbol : exported) found = found || std::regex_match(symbol, qualified);
         EXPECT_TRUE(found) << "not exported: dorvqp::" << name;
     }
+    for (const auto& name : marked.classes) {
+        // Its members, or the typeinfo alone of a class that has none of its own.
+        const std::regex member("^(typeinfo for )?dorvqp::" + name + "(::.*)?$");
+        bool found = false;
+        for (const auto& symbol : exported) found = found || std::regex_match(symbol, member);
+        EXPECT_TRUE(found) << "no member exported: dorvqp::" << name;
+    }
     // A caller catches the error by type: its typeinfo and vtable are shared.
-    for (const auto& name : marked.classes)
-        for (const char* form : {"vtable for ", "typeinfo for ", "typeinfo name for "})
-            EXPECT_TRUE(anyMatches(exported, form + std::string("dorvqp::") + name)) << form << name;
+    for (const char* form : {"vtable for ", "typeinfo for ", "typeinfo name for "})
+        EXPECT_TRUE(anyMatches(exported, form + std::string("dorvqp::BadInput"))) << form << "BadInput";
 }
 
 }  // namespace
