@@ -7,6 +7,8 @@ indefinite LDL' factorisation it is built on.
 
     solve(P, q, A, l, u, lb=None, ub=None, r=0.0, cancel=None, **settings) -> Result
     CancelToken(): .cancel() ends the solves given it, from any thread
+    Solver(P, q, A, l, u, lb=None, ub=None, r=0.0, **settings): .solve(),
+        .update(q=, l=, u=, lb=, ub=, r=, Px=, Ax=), .cancel(); set up once
     solve_qp(P, q, G, h, A, b, lb, ub, **settings) -> x or None (qpsolvers' convention)
     read(path) -> Problem, the arguments of solve
     LDL(K): .solve(b), .inertia, .rank, .refactor(values)
@@ -20,5 +22,6 @@ from ._ldl import LDL
 from ._qpsolvers import solve_qp
 from ._read import Problem, read
 from ._solve import solve
+from ._solver import Solver
 
-__all__ = ["CancelToken", "Error", "LDL", "Problem", "Result", "default_settings", "read", "solve", "solve_qp"]
+__all__ = ["CancelToken", "Error", "LDL", "Problem", "Result", "Solver", "default_settings", "read", "solve", "solve_qp"]

@@ -40,4 +40,21 @@ py::tuple toCsc(dorvqp::SparseMatrix&& a) {
                           toNumpy(std::move(a.values)));
 }
 
+dorvqp::Problem problemFrom(const py::tuple& P, const Doubles& q, const py::tuple& A, const Doubles& l,
+                            const Doubles& u, const Doubles& lb, const Doubles& ub, double r, bool maximize) {
+    dorvqp::Problem problem;
+    problem.P = toSparse(P);
+    problem.A = toSparse(A);
+    problem.n = static_cast<std::int64_t>(q.size());
+    problem.m = problem.A.rows;
+    problem.q = toVector(q);
+    problem.l = toVector(l);
+    problem.u = toVector(u);
+    problem.lb = toVector(lb);
+    problem.ub = toVector(ub);
+    problem.r = r;
+    problem.maximize = maximize;
+    return problem;
+}
+
 }  // namespace dorvpy

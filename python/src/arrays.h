@@ -26,4 +26,8 @@ py::array_t<double> toNumpy(std::vector<double>&& values);
 py::array_t<std::int64_t> toNumpy(std::vector<std::int64_t>&& values);
 py::tuple toCsc(dorvqp::SparseMatrix&& matrix);
 
+// The problem of solve's arguments (the Python layer's arrays).
+dorvqp::Problem problemFrom(const py::tuple& P, const Doubles& q, const py::tuple& A, const Doubles& l,
+                            const Doubles& u, const Doubles& lb, const Doubles& ub, double r, bool maximize);
+
 }  // namespace dorvpy

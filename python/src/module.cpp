@@ -6,6 +6,7 @@ PYBIND11_MODULE(_dorvqp, module) {
     module.doc() = "The dorvqp QP solver and the library's sparse LDL solver (use the package dorvqp).";
     dorvpy::registerErrors(module);
     dorvpy::registerSolve(module);
+    dorvpy::registerSolver(module);
     dorvpy::registerRead(module);
     dorvpy::registerLdl(module);
 }

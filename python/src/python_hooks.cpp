@@ -39,6 +39,12 @@ void PythonHooks::keep(py::error_already_set&& raised) {
     else failure_ = std::move(raised);
 }
 
+void PythonHooks::begin(bool pollSignals) {
+    pollSignals_ = pollSignals;
+    interrupted_ = false;
+    failure_.reset();
+}
+
 void PythonHooks::rethrowIfFailed() {
     if (failure_) throw *failure_;
 }

@@ -29,6 +29,10 @@ public:
     PythonHooks(const PythonHooks&) = delete;
     PythonHooks& operator=(const PythonHooks&) = delete;
 
+    // Before each solve of hooks installed once for many (a Solver's, made
+    // with pollSignals true so that the interrupt is there): forgets the last
+    // solve's stop and failure, and polls signals or not.
+    void begin(bool pollSignals);
     // With the GIL held, after the solve.
     void rethrowIfFailed();
 

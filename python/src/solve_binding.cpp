@@ -7,26 +7,18 @@
 #include "dorvqp/solve.h"
 #include "library_call.h"
 #include "python_hooks.h"
+#include "result_binding.h"
 #include "settings_keywords.h"
 
 namespace dorvpy {
 namespace {
-
-// What Python sees of dorvqp::Result; vectors as numpy arrays, a certificate
-// that the status does not give as None.
-struct PyResult {
-    std::string status;
-    double obj = 0.0, pres = 0.0, dres = 0.0, gap = 0.0, time = 0.0;
-    int iters = 0;
-    py::object x, y, z, certificateY, certificateZ, direction;
-};
-
 // The certificate's vectors when the status gives one (they may be empty:
 // a problem without rows has no y), None otherwise.
 py::object certificate(bool given, std::vector<double>&& v) {
     if (!given) return py::none();
     return toNumpy(std::move(v));
 }
+}  // namespace
 
 PyResult toPython(dorvqp::Result&& r) {
     PyResult p;
@@ -47,22 +39,13 @@ PyResult toPython(dorvqp::Result&& r) {
     return p;
 }
 
+namespace {
+
 PyResult solve(const py::tuple& P, const Doubles& q, const py::tuple& A, const Doubles& l, const Doubles& u,
                const Doubles& lb, const Doubles& ub, double r, bool maximize, const py::dict& keywords,
                bool pollSignals, const CancelToken* cancel) {
     dorvqp::Settings settings = settingsFrom(keywords);
-    dorvqp::Problem problem;
-    problem.P = toSparse(P);
-    problem.A = toSparse(A);
-    problem.n = static_cast<std::int64_t>(q.size());
-    problem.m = problem.A.rows;
-    problem.q = toVector(q);
-    problem.l = toVector(l);
-    problem.u = toVector(u);
-    problem.lb = toVector(lb);
-    problem.ub = toVector(ub);
-    problem.r = r;
-    problem.maximize = maximize;
+    const dorvqp::Problem problem = problemFrom(P, q, A, l, u, lb, ub, r, maximize);
     PythonHooks hooks(settings, pollSignals, cancel ? cancel->flag() : nullptr);
     dorvqp::Result result = withoutGil([&] { return dorvqp::solve(problem, settings); });
     hooks.rethrowIfFailed();
