@@ -49,73 +49,46 @@ void relaxSides(std::vector<double>& l, std::vector<double>& u, const std::funct
     }
 }
 
-// An update, given to the Solver and applied to a copy of the problem for
+// A change of the problem's data, given to the Solver as an update of its
+// vectors or of its matrices' values, and made on a copy of the problem for
 // the fresh solve.
 struct Update {
     const char* name;
-    std::function<void(Solver&, Problem&)> apply;
+    enum { Vectors, Values } kind;
+    std::function<void(Problem&)> change;
+
+    void apply(Solver& s, Problem& p) const {
+        change(p);
+        if (kind == Vectors) s.updateVectors({p.q, p.l, p.u, p.lb, p.ub, p.r});
+        else s.updateValues(p.P.values, p.A.values);
+    }
 };
 
 const Update kUpdates[] = {
-    {"q",
-     [](Solver& s, Problem& p) {
+    {"q", Update::Vectors,
+     [](Problem& p) {
          for (std::size_t j = 0; j < p.q.size(); ++j) p.q[j] = p.q[j] * 1.01 + 1e-2 * std::sin(1.0 + j);
-         s.updateVectors({p.q, {}, {}, {}, {}, {}});
      }},
-    {"r",
-     [](Solver& s, Problem& p) {
-         p.r += 2.5;
-         VectorUpdate u;
-         u.r = p.r;
-         s.updateVectors(u);
-     }},
-    {"inequality sides",
-     [](Solver& s, Problem& p) {
-         relaxSides(p.l, p.u, [](double l, double u) { return l != u; });
-         VectorUpdate u;
-         u.l = p.l;
-         u.u = p.u;
-         s.updateVectors(u);
-     }},
-    {"variable bounds",
-     [](Solver& s, Problem& p) {
-         if (p.lb.empty()) return;
-         relaxSides(p.lb, p.ub, [](double l, double u) { return l != u; });
-         VectorUpdate u;
-         u.lb = p.lb;
-         u.ub = p.ub;
-         s.updateVectors(u);
-     }},
+    {"r", Update::Vectors, [](Problem& p) { p.r += 2.5; }},
+    {"inequality sides", Update::Vectors,
+     [](Problem& p) { relaxSides(p.l, p.u, [](double l, double u) { return l != u; }); }},
+    {"variable bounds", Update::Vectors,
+     [](Problem& p) { relaxSides(p.lb, p.ub, [](double l, double u) { return l != u; }); }},
     // Equality rows become ranges: other row kinds on the same KKT pattern.
-    {"equalities to ranges",
-     [](Solver& s, Problem& p) {
-         relaxSides(p.l, p.u, [](double l, double u) { return l == u; });
-         VectorUpdate u;
-         u.l = p.l;
-         u.u = p.u;
-         s.updateVectors(u);
-     }},
+    {"equalities to ranges", Update::Vectors,
+     [](Problem& p) { relaxSides(p.l, p.u, [](double l, double u) { return l == u; }); }},
     // The first row loses its sides and leaves the KKT matrix: a new
     // pattern, and a new factor object.
-    {"a row freed",
-     [](Solver& s, Problem& p) {
+    {"a row freed", Update::Vectors,
+     [](Problem& p) {
          if (p.m == 0) return;
          p.l[0] = -dorvqp::infiniteBound;
          p.u[0] = dorvqp::infiniteBound;
-         VectorUpdate u;
-         u.l = p.l;
-         u.u = p.u;
-         s.updateVectors(u);
      }},
-    {"P values",
-     [](Solver& s, Problem& p) {
-         for (double& v : p.P.values) v *= 1.5;
-         s.updateValues(p.P.values, {});
-     }},
-    {"A values",
-     [](Solver& s, Problem& p) {
+    {"P values", Update::Values, [](Problem& p) { for (double& v : p.P.values) v *= 1.5; }},
+    {"A values", Update::Values,
+     [](Problem& p) {
          for (std::size_t k = 0; k < p.A.values.size(); ++k) p.A.values[k] *= 1.0 + 1e-3 * std::cos(1.0 + k);
-         s.updateValues({}, p.A.values);
      }},
 };
 
@@ -163,8 +136,7 @@ TEST(Solver, TheFactorObjectIsKeptWhileThePatternIs) {
     ASSERT_NE(first, nullptr);
     for (const Update& update : kUpdates) {
         Problem next = p;
-        Solver unused(p, quiet());
-        update.apply(unused, next);
+        update.change(next);
         std::shared_ptr<dorvqp::KktFactorization> again = kept;
         dorvqp::solveProblem(next, quiet(), true, &again);
         const bool patternChanges = std::string(update.name) == "a row freed";
