@@ -24,7 +24,9 @@ class Solver:
     Px and Ax are new values of P and A in the pattern given here: their CSC
     data arrays (P as converted here, both triangles if both were given), or
     matrices of the same pattern. One solve or update at a time per Solver;
-    Solvers on different threads run at the same time.
+    Solvers on different threads run at the same time. A Solver that was
+    solving on another thread when the process forked is busy for good in
+    the child.
     """
 
     def __init__(self, P, q, A, l, u, lb=None, ub=None, r=0.0, maximize=False, **settings):
