@@ -106,6 +106,12 @@ private:
 };
 
 TEST(ParallelSolves, AChildForkedWhileThreadsSolveCanSolve) {
+#ifdef __SANITIZE_ADDRESS__
+    // GCC 12's address sanitizer takes no lock of its allocator around fork:
+    // a child forked while another thread allocates waits for that lock for
+    // ever, in the sanitizer's malloc (seen in gdb), before any code of ours.
+    GTEST_SKIP() << "the address sanitizer's allocator is not fork-safe";
+#endif
     const Problem busy = dorvqp::readProblem(dorvtest::projectDataDir() + "/qp/GENHS28");
     const Problem p = dorvqp::readProblem(dorvtest::projectDataDir() + "/qp/HS21");
     const Result alone = dorvqp::solve(p, quiet());
