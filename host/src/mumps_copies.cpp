@@ -7,7 +7,6 @@
 #include <stdint.h>   // scotch.h needs the fixed-width types first
 #include <scotch/scotch.h>
 
-#include <atomic>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
@@ -25,7 +24,6 @@ public:
     void (*scotchRandomSeed)(SCOTCH_Num) = nullptr;
     void (*scotchRandomReset)() = nullptr;
     std::mutex jobs;              // held for each job
-    std::atomic<bool> inJob{false};
     bool lost = false;            // in a job when the process forked (child only)
     int instances = 0;            // under the registry's lock
 };
@@ -101,17 +99,16 @@ MumpsCopy* leastUsedCopy(Registry& r) {
 
 // A fork copies the registry as it stands; only the forking thread goes on
 // in the child. The registry's lock is taken around the fork so that the
-// child's is free and its lists whole; the copies whose jobs were running on
-// other threads stay in the middle of them in the child.
+// child's is free and its lists whole. A copy whose job lock another thread
+// held stays locked, and in the middle of that job, in the child: it is lost
+// there (its lock is never taken again).
 void beforeFork() { registry().lock.lock(); }
 void afterForkInParent() { registry().lock.unlock(); }
 void afterForkInChild() {
     Registry& r = registry();
     for (auto& copy : r.copies) {
-        if (copy->inJob.load()) {
-            copy->lost = true;
-            new (&copy->jobs) std::mutex;   // held by a thread the child does not have
-        }
+        if (copy->jobs.try_lock()) copy->jobs.unlock();
+        else copy->lost = true;
     }
     r.lock.unlock();
 }
@@ -157,18 +154,11 @@ void runOn(MumpsCopy& copy, DMUMPS_STRUC_C& id, bool seedScotch) {
         return;
     }
     const std::lock_guard<std::mutex> lock(copy.jobs);
-    copy.inJob = true;
     if (seedScotch) {
         copy.scotchRandomSeed(kScotchSeed);
         copy.scotchRandomReset();
     }
-    try {
-        runMumps(copy.dmumps, id);
-    } catch (...) {
-        copy.inJob = false;
-        throw;
-    }
-    copy.inJob = false;
+    runMumps(copy.dmumps, id);
 }
 
 int mumpsCopiesLoaded() {

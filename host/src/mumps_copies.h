@@ -31,9 +31,10 @@ void instanceEnded(MumpsCopy& copy);
 
 // Runs id.job on the copy, after the copy's other jobs. With seedScotch,
 // first reseeds that copy's Scotch, in the same turn (see
-// ma57_ordering.cpp). On a copy that was in a job when the process forked,
-// in the child, a job fails with INFOG(1) = kLostCopyError (the copy's
-// modules were left in the middle of it) and the end job does nothing.
+// ma57_ordering.cpp). On a copy whose job lock another thread held when
+// the process forked, in the child, a job fails with INFOG(1) =
+// kLostCopyError (the copy's modules may be in the middle of that job) and
+// the end job does nothing.
 void runOn(MumpsCopy& copy, DMUMPS_STRUC_C& id, bool seedScotch);
 
 // Not a MUMPS error code.

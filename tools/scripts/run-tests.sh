@@ -43,7 +43,7 @@ if [ "$mode" = --tsan-only ]; then
   build/tsan/tests/test_host --gtest_filter='HostThreads*'
   build/tsan/tests/test_matrix --gtest_filter='MatrixThreads.*'
   build/tsan/tests/test_registry --gtest_filter='OPTsizes.EachThreadHasItsOwnRegistry'
-  build/tsan/tests/dorvqp/test_dorvqp --gtest_filter='ParallelSolves.*'
+  build/tsan/tests/dorvqp/test_dorvqp --gtest_filter='ParallelSolves.*:Solver.Cancel*'
 fi
 if [ "$mode" = all ] || [ "$mode" = --fuzz-only ]; then
   echo "== fuzz targets"
