@@ -187,8 +187,7 @@ const char* statusName(Status status) {
     return "numerical_error";
 }
 
-Result solveProblem(const Problem& problem, const Settings& settings, bool mayTryElastic,
-                    std::shared_ptr<KktFactorization>* kept) {
+Result solveProblem(const Problem& problem, const Settings& settings, bool mayTryElastic, ResolveState* resolve) {
     const QpData data = normalise(problem);
     const RunControl control(settings);
     // Arrays the library leaves to the host's clean-up are released when the
@@ -202,9 +201,11 @@ Result solveProblem(const Problem& problem, const Settings& settings, bool mayTr
         const Scaling scaling =
             equilibrate(data, settings.ruizIterations, settings.minScaleFactor, settings.maxScaleFactor);
         std::optional<InteriorPoint> ipm(std::in_place, data, scaling, settings, control,
-                                         kept ? *kept : nullptr);
-        if (kept) *kept = ipm->factorization();
-        RunOutcome first = ipm->run(firstRun(settings));
+                                         resolve ? resolve->factorization : nullptr);
+        const bool warm = resolve && !resolve->start.x.empty() && settings.warmStartShift > 0.0;
+        if (resolve) resolve->factorization = ipm->factorization();
+        RunOutcome first = ipm->run(firstRun(settings), warm ? &resolve->start : nullptr, settings.warmStartShift);
+        if (resolve) resolve->start = first.status == Status::optimal ? first.iterate : Iterate{};
         Result r = report(problem, data, *ipm, first, settings.tolerance, control.elapsed());
         confirmCertificate(problem, settings, control, r);
         // A certificate that does not hold is a breakdown like any other.
@@ -236,8 +237,8 @@ Result solveProblem(const Problem& problem, const Settings& settings, bool mayTr
             ipm.reset();
             Scaling repeatScaling = scaling;
             repeatScaling.c = 1.0;
-            ipm.emplace(data, repeatScaling, settings, control, kept ? *kept : nullptr);
-            if (kept) *kept = ipm->factorization();
+            ipm.emplace(data, repeatScaling, settings, control, resolve ? resolve->factorization : nullptr);
+            if (resolve) resolve->factorization = ipm->factorization();
         }
         control.log(1, "again with full-rank factorisations, centred closer%s",
                     costAtItsSize ? ", the cost at its size" : "");

@@ -1,5 +1,5 @@
-// dorvqp::Solver: the problem as it stands, the factor object its solves
-// keep, and the cancel request.
+// dorvqp::Solver: the problem as it stands, what its solves carry to the
+// next (the factor object, the last optimal point), and the cancel request.
 #include "dorvqp/solver.h"
 
 #include <atomic>
@@ -19,7 +19,7 @@ namespace dorvqp {
 struct Solver::State {
     Problem problem;
     Settings settings;
-    std::shared_ptr<KktFactorization> kept;
+    ResolveState resolve;
     std::atomic<bool> cancelled{false};
 };
 
@@ -57,7 +57,7 @@ void replace(std::vector<double>& values, const std::vector<double>& given, cons
 Solver::Solver(Problem problem, Settings settings) : state_(std::make_unique<State>()) {
     state_->problem = std::move(problem);
     state_->settings = std::move(settings);
-    state_->kept = setUp(state_->problem, state_->settings);   // validates first
+    state_->resolve.factorization = setUp(state_->problem, state_->settings);   // validates first
 }
 
 Solver::~Solver() = default;
@@ -65,7 +65,7 @@ Solver::~Solver() = default;
 Result Solver::solve() {
     Settings s = state_->settings;
     s.interrupt = [this, user = state_->settings.interrupt] { return state_->cancelled.load() || (user && user()); };
-    Result r = solveProblem(state_->problem, s, true, &state_->kept);
+    Result r = solveProblem(state_->problem, s, true, &state_->resolve);
     state_->cancelled = false;
     return r;
 }

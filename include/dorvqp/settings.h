@@ -43,6 +43,10 @@ struct Settings {
     double residualShare = 0.1;
     double repeatResidualShare = 10.0;
     bool repeatOnBreakdown = true;  // a run that breaks down is repeated with full-rank factorisations
+    // A Solver's re-solve starts from its last optimal point (scaled), with
+    // the slacks and multipliers raised to at least this (0: it starts as a
+    // fresh solve does). dorvqp::solve always starts afresh.
+    double warmStartShift = 1e-2;
 
     // --- KKT factorisation and refinement.
     double minRegularisation = 1e-10;  // static primal and dual regularisation, at the start

@@ -82,6 +82,7 @@ const Keyword keywords[] = {
     keyword<&Settings::residualShare>("residual_share"),
     keyword<&Settings::repeatResidualShare>("repeat_residual_share"),
     keyword<&Settings::repeatOnBreakdown>("repeat_on_breakdown"),
+    keyword<&Settings::warmStartShift>("warm_start_shift"),
     keyword<&Settings::minRegularisation>("min_regularisation"),
     keyword<&Settings::maxRegularisation>("max_regularisation"),
     keyword<&Settings::maxRefinementSteps>("max_refinement_steps"),

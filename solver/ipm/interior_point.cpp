@@ -40,7 +40,23 @@ bool InteriorPoint::startingPoint() {
     return true;
 }
 
-RunOutcome InteriorPoint::run(const Variant& variant) {
+bool InteriorPoint::warmPoint(const Iterate& warm, double shift) {
+    const std::int64_t mG = model_.mG();
+    if (warm.x.size() != model_.q().size() || static_cast<std::int64_t>(warm.z.size()) != mG ||
+        warm.y.size() != model_.beq().size())
+        return false;
+    std::vector<double> gx;
+    it_ = warm;
+    model_.multiplyG(it_.x, gx);
+    it_.s.resize(mG);
+    for (std::int64_t k = 0; k < mG; ++k) {
+        it_.s[k] = std::max(model_.h()[k] - gx[k], shift);
+        it_.z[k] = std::max(it_.z[k], shift);
+    }
+    return true;
+}
+
+RunOutcome InteriorPoint::run(const Variant& variant, const Iterate* warm, double warmShift) {
     newton_.kkt().acceptNullPivots(variant.acceptNullPivots);
     newton_.kkt().allowLowPivotThreshold(variant.lowPivotThreshold);
     newton_.kkt().resetRegularisation();
@@ -51,7 +67,7 @@ RunOutcome InteriorPoint::run(const Variant& variant) {
     // A factorisation that fails because the solve must stop ends the run
     // with the stop's status, not as a breakdown.
     auto failed = [&] { return control_.stopRequest().value_or(Status::numerical_error); };
-    if (!startingPoint()) {
+    if (!(warm && warmPoint(*warm, warmShift)) && !startingPoint()) {
         out.status = failed();
         return out;
     }

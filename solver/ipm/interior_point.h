@@ -43,7 +43,10 @@ public:
     InteriorPoint(const QpData& original, const Scaling& scaling, const Settings& settings, const RunControl& control,
                   std::shared_ptr<KktFactorization> kept = nullptr);
 
-    RunOutcome run(const Variant& variant);
+    // From `warm` (a scaled point of the same sizes, its slacks h - G x and
+    // multipliers raised to at least warmShift) where there is one;
+    // otherwise from the usual starting point.
+    RunOutcome run(const Variant& variant, const Iterate* warm = nullptr, double warmShift = 0.0);
     // Factors the KKT matrix of the starting point (unit weights); the first
     // such factorisation is where the factor object chooses its ordering
     // and analyses. False when it fails.
@@ -56,6 +59,8 @@ public:
 
 private:
     bool startingPoint();
+    // False, leaving the iterate, when warm's sizes are not the model's.
+    bool warmPoint(const Iterate& warm, double shift);
 
     const RunControl& control_;
     Scaling scaling_;

@@ -130,18 +130,39 @@ TEST(Solver, TheFactorObjectIsKeptWhileThePatternIs) {
     // Equality rows, bounds and a P: every update has something to change.
     const std::string dir = dorvtest::projectDataDir() + "/qp/GENHS28";
     Problem p = dorvqp::readProblem(dir);
-    std::shared_ptr<dorvqp::KktFactorization> kept;
+    dorvqp::ResolveState kept;
     dorvqp::solveProblem(p, quiet(), true, &kept);
-    const dorvqp::KktFactorization* first = kept.get();
+    const dorvqp::KktFactorization* first = kept.factorization.get();
     ASSERT_NE(first, nullptr);
     for (const Update& update : kUpdates) {
         Problem next = p;
         update.change(next);
-        std::shared_ptr<dorvqp::KktFactorization> again = kept;
+        dorvqp::ResolveState again = kept;
         dorvqp::solveProblem(next, quiet(), true, &again);
         const bool patternChanges = std::string(update.name) == "a row freed";
-        EXPECT_EQ(again.get() != first, patternChanges) << update.name;
+        EXPECT_EQ(again.factorization.get() != first, patternChanges) << update.name;
     }
+}
+
+// A re-solve starts from the last solve's point: after a small change of q
+// it needs fewer iterations than a fresh solve; with the warm start off,
+// as many.
+TEST(Solver, AReSolveStartsFromTheLastPoint) {
+    if (!dorvtest::haveSharedData()) GTEST_SKIP() << "../shared/data is not present";
+    Problem p = dorvqp::readProblem(dorvtest::sharedDataDir() + "/qp/CVXQP1_S");
+    Settings cold = quiet();
+    cold.warmStartShift = 0.0;
+    Solver warm(p, quiet()), fresh(p, cold);
+    warm.solve();
+    fresh.solve();
+    for (double& v : p.q) v *= 1.001;
+    warm.updateVectors({p.q, {}, {}, {}, {}, {}});
+    fresh.updateVectors({p.q, {}, {}, {}, {}, {}});
+    const Result once = dorvqp::solve(p, quiet()), again = warm.solve(), afresh = fresh.solve();
+    expectSameOutcome(again, once, "warm");
+    EXPECT_LT(again.iterations, once.iterations);
+    EXPECT_EQ(afresh.iterations, once.iterations);
+    EXPECT_EQ(afresh.x, once.x);
 }
 
 TEST(Solver, ABadUpdateIsRefusedAndLeavesTheProblem) {

@@ -65,7 +65,10 @@ def test_an_update_that_makes_no_valid_problem_is_refused_and_changes_nothing():
         solver.update(Px=sp.eye(2))   # P was given whole: a diagonal is another pattern
     with pytest.raises(dorvqp.Error):
         solver.update(Ax=np.ones(2))
-    assert solver.solve().x.tobytes() == before.x.tobytes()
+    # The same problem again (from the last point: equal to rounding).
+    after = solver.solve()
+    assert after.status == before.status
+    assert np.allclose(after.x, before.x, rtol=1e-12, atol=1e-12)
 
 
 def test_cancel_ends_a_solve_on_another_thread_and_is_used_up():
