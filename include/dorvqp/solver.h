@@ -28,7 +28,8 @@ struct VectorUpdate {
 // kinds (forcing rows included), the low pivot threshold's probe. An update
 // that changes the KKT pattern (a row whose sides become equal, a bound that
 // becomes infinite, a value of A that becomes 0) gets a new factor object
-// and analysis at its solve, which later solves keep.
+// and analysis at its solve, which later solves keep. A re-solve starts from
+// the last optimal point (Settings::warmStartShift).
 //
 // One solve at a time per Solver; different Solvers (and dorvqp::solve) run
 // at the same time on different threads.
@@ -41,8 +42,9 @@ public:
     Solver& operator=(const Solver&) = delete;
 
     // Solves the problem as it stands; the result is what dorvqp::solve
-    // gives for it, to rounding (the analysis may be one made for other
-    // values of the same pattern).
+    // gives for it to the tolerance (the analysis may be one made for other
+    // values of the same pattern, the start the last solve's point). The
+    // first solve is dorvqp::solve's, bit for bit.
     Result solve();
 
     // Vectors of the problem's sizes. Throws BadInput when the problem they

@@ -15,7 +15,9 @@ class Solver:
     form, scaling, the KKT pattern and its factor object's analysis) is done
     here once; .solve() solves the problem as it stands, and the analysis
     serves every solve whose KKT pattern is the same (an update that changes
-    it, such as a row losing both sides, gets a new one at its solve).
+    it, such as a row losing both sides, gets a new one at its solve). A
+    re-solve starts from the last optimal point (setting warm_start_shift,
+    0 for a fresh start).
 
         .solve() -> Result
         .update(q=None, l=None, u=None, lb=None, ub=None, r=None, Px=None, Ax=None)
