@@ -7,6 +7,7 @@
 #include <cmath>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "dorvqp/check.h"
 
@@ -14,13 +15,12 @@
 #include "hxexception.h"
 #include "certificate_projection.h"
 #include "elastic.h"
-#include "forcing_multipliers.h"
 #include "interior_point.h"
 #include "qp_data.h"
 #include "rounding_floor.h"
 #include "solve_problem.h"
 #include "run_control.h"
-#include "unscaled_residuals.h"
+#include "user_solution.h"
 
 namespace dorvqp {
 namespace {
@@ -37,38 +37,29 @@ namespace {
 Variant firstRun(const Settings& s) { return {true, s.residualShare, true, s.separateStepLengths}; }
 Variant repeatRun(const Settings& s) { return {false, s.repeatResidualShare, false, false}; }
 
-Result report(const Problem& problem, const QpData& data, const InteriorPoint& ipm, const RunOutcome& run,
-              double tolerance, double seconds) {
+Result report(const InteriorPoint& ipm, const RunOutcome& run, double tolerance, double seconds) {
+    const QpData& data = ipm.model().original();
     Result r;
     r.status = run.status;
     r.iterations = run.iterations;
     r.seconds = seconds;
-    r.objective = data.negated ? -run.measures.primalObjective : run.measures.primalObjective;
+    r.objective = data.userObjective(run.measures.primalObjective);
     r.primalResidual = run.measures.primalResidual;
     r.dualResidual = run.measures.dualResidual;
     r.gap = run.measures.gap;
     if (run.iterate.x.empty()) return r;
-    originalVariables(ipm.scaling(), run.iterate, r.x);
-    std::vector<double> w;
-    originalMultipliers(ipm.model(), ipm.scaling(), run.iterate, w);
-    std::vector<double> settled = w;
-    settleForcingMultipliers(data, ipm.model().forcedBounds(), ipm.model().forcingOrder(), r.x, settled);
-    splitRowMultipliers(data, settled, r.y, r.z);
     // The iterations measure in the scaled problem and check on the original
     // one only near the tolerance; far from it a row of large terms can look
     // twenty times better in the scaled double sums than it is. What is
     // reported is the check of the vectors returned.
-    SolutionMeasures returned = measureSolution(problem, r.x, r.y, r.z);
-    // The hand-back to the forcing rows is exact only on paper: where the
-    // rounding of large multipliers moved there costs more than the measured
-    // residual allows, the measured multipliers are kept.
-    if (settled != w && !(returned.dualResidual <= std::max(run.measures.dualResidual, tolerance))) {
-        splitRowMultipliers(data, w, r.y, r.z);
-        returned = measureSolution(problem, r.x, r.y, r.z);
-    }
-    r.objective = returned.objective;
-    r.primalResidual = returned.primalResidual;
-    r.dualResidual = returned.dualResidual;
+    UserSolution s = userSolution(ipm.model(), run.iterate.x, run.iterate.y, run.iterate.z,
+                                  std::max(run.measures.dualResidual, tolerance));
+    r.x = std::move(s.x);
+    r.y = std::move(s.y);
+    r.z = std::move(s.z);
+    r.objective = data.userObjective(s.measure.objective);
+    r.primalResidual = s.measure.primalResidual;
+    r.dualResidual = s.measure.dualResidual;
     if (run.status == Status::primal_infeasible) {
         // Diverging multipliers, brought to a largest entry of 1.
         double size = 0.0;
@@ -81,11 +72,7 @@ Result report(const Problem& problem, const QpData& data, const InteriorPoint& i
             for (double& v : r.certificateZ) v /= size;
         }
     }
-    if (run.status == Status::dual_infeasible) {
-        Iterate ray;
-        ray.x = run.direction;
-        originalVariables(ipm.scaling(), ray, r.direction);
-    }
+    if (run.status == Status::dual_infeasible) ipm.model().originalVariables(run.direction, r.direction);
     return r;
 }
 
@@ -206,7 +193,7 @@ Result solveProblem(const Problem& problem, const Settings& settings, bool mayTr
         if (resolve) resolve->factorization = ipm->factorization();
         RunOutcome first = ipm->run(firstRun(settings), warm ? &resolve->start : nullptr, settings.warmStartShift);
         if (resolve) resolve->start = first.status == Status::optimal ? first.iterate : Iterate{};
-        Result r = report(problem, data, *ipm, first, settings.tolerance, control.elapsed());
+        Result r = report(*ipm, first, settings.tolerance, control.elapsed());
         confirmCertificate(problem, settings, control, r);
         // A certificate that does not hold is a breakdown like any other.
         if (r.status != Status::numerical_error || !settings.repeatOnBreakdown || control.mustStop() ||
@@ -232,12 +219,10 @@ Result solveProblem(const Problem& problem, const Settings& settings, bool mayTr
         // against a regularisation and refinement fixed in scaled units. The
         // repeat run keeps the cost at its own size, on a model of its own;
         // the first one's point is in firstResult, so its factors go first.
-        const bool costAtItsSize = scaling.c < 1.0;
+        const bool costAtItsSize = scaling.scalesCostDown();
         if (costAtItsSize) {
             ipm.reset();
-            Scaling repeatScaling = scaling;
-            repeatScaling.c = 1.0;
-            ipm.emplace(data, repeatScaling, settings, control, resolve ? resolve->factorization : nullptr);
+            ipm.emplace(data, scaling.costAtItsSize(), settings, control, resolve ? resolve->factorization : nullptr);
             if (resolve) resolve->factorization = ipm->factorization();
         }
         control.log(1, "again with full-rank factorisations, centred closer%s",
@@ -252,7 +237,7 @@ Result solveProblem(const Problem& problem, const Settings& settings, bool mayTr
             r.seconds = control.elapsed();
             return r;
         }
-        r = report(problem, data, *ipm, kept, settings.tolerance, control.elapsed());
+        r = report(*ipm, kept, settings.tolerance, control.elapsed());
         confirmCertificate(problem, settings, control, r);
         roundingOnly(data, r, settings, control);
         return r;

@@ -5,12 +5,12 @@
 
 namespace dorvqp {
 
-bool refineMultipliers(const QpModel& model, NewtonSystem& newton, const Scaling& scaling,
-                       const std::vector<double>& dualResidual, const Iterate& it, Iterate& out) {
+bool refineMultipliers(const QpModel& model, NewtonSystem& newton, const std::vector<long double>& dualResidual,
+                       const Iterate& it, Iterate& out) {
     if (!newton.factor(it.s, it.z)) return false;
-    // The scaled problem's dual residual is c D times the original's.
     std::vector<double> bx(dualResidual.size()), dx, dy, dz;
-    for (std::size_t j = 0; j < bx.size(); ++j) bx[j] = -dualResidual[j] * scaling.D[j] * scaling.c;
+    for (std::size_t j = 0; j < bx.size(); ++j)
+        bx[j] = model.scaling().scaledDualResidual(j, -static_cast<double>(dualResidual[j]));
     const std::vector<double> by(model.mEq(), 0.0), bz(model.mG(), 0.0);
     newton.solve(bx, by, bz, dx, dy, dz);
     out = it;
@@ -41,8 +41,8 @@ double largest(const std::vector<double>& v) {
 
 }  // namespace
 
-bool absorbDualResidual(const QpModel& model, const Scaling& scaling, const std::vector<double>& dualResidual,
-                        const Iterate& it, Iterate& out) {
+bool absorbDualResidual(const QpModel& model, const std::vector<long double>& dualResidual, const Iterate& it,
+                        Iterate& out) {
     const std::int64_t n = model.n();
     // A variable held at a bound has that bound's multiplier to take its
     // residual (settleBoundMultipliers); the others are free to move.
@@ -59,7 +59,7 @@ bool absorbDualResidual(const QpModel& model, const Scaling& scaling, const std:
     // (CGLS): the residual left need not be in M's range.
     std::vector<double> r(n, 0.0), sv, p, q, dx(n, 0.0), best(n, 0.0);
     for (std::int64_t j = 0; j < n; ++j)
-        if (free[j]) r[j] = -dualResidual[j] * scaling.D[j] * scaling.c;
+        if (free[j]) r[j] = model.scaling().scaledDualResidual(j, -static_cast<double>(dualResidual[j]));
     const double start = largest(r);
     if (start == 0.0) return false;
     double bestResidual = start;

@@ -14,15 +14,14 @@
 #include "kkt_system.h"
 #include "newton.h"
 #include "qp_model.h"
-#include "scaling.h"
 
 namespace dorvqp {
 
 // Fills `refined` from `it` with corrected multipliers (x and s kept, z kept
-// nonnegative); `dualResidual` is P x + q + A'w of the original problem.
-// False when the factorisation fails.
-bool refineMultipliers(const QpModel& model, NewtonSystem& newton, const Scaling& scaling,
-                       const std::vector<double>& dualResidual, const Iterate& it, Iterate& refined);
+// nonnegative); `dualResidual` is P x + q + A'w of the original problem
+// (OriginalPoint's measure). False when the factorisation fails.
+bool refineMultipliers(const QpModel& model, NewtonSystem& newton, const std::vector<long double>& dualResidual,
+                       const Iterate& it, Iterate& refined);
 
 // Fills `absorbed` from `it` with the point moved, multipliers kept, by the
 // least-norm dx with P dx = -dualResidual on the variables without an active
@@ -32,8 +31,8 @@ bool refineMultipliers(const QpModel& model, NewtonSystem& newton, const Scaling
 // what is left of the dual residual after refineMultipliers is that spacing,
 // and P absorbs it with a dx of 1e-12 that the rows hardly see. False when
 // no step reduces the residual.
-bool absorbDualResidual(const QpModel& model, const Scaling& scaling, const std::vector<double>& dualResidual,
-                        const Iterate& it, Iterate& absorbed);
+bool absorbDualResidual(const QpModel& model, const std::vector<long double>& dualResidual, const Iterate& it,
+                        Iterate& absorbed);
 
 // Fills `shrunk` from `it` with multipliers moved, A'w unchanged, toward the
 // least-norm ones of the equality rows and active sides, as far as their

@@ -7,7 +7,6 @@
 #include "least_norm_multipliers.h"
 #include "multiplier_rounding.h"
 #include "polish.h"
-#include "unscaled_residuals.h"
 
 namespace dorvqp {
 namespace {
@@ -27,10 +26,9 @@ constexpr double correctionReach = 100.0;
 
 }  // namespace
 
-EndGame::EndGame(const QpData& original, const QpModel& model, NewtonSystem& newton, const Scaling& scaling,
-                 const Termination& termination, const Settings& settings, const RunControl& control)
-    : original_(original), model_(model), newton_(newton), scaling_(scaling), termination_(termination),
-      settings_(settings), control_(control) {}
+EndGame::EndGame(const QpModel& model, NewtonSystem& newton, const Termination& termination, const Settings& settings,
+                 const RunControl& control)
+    : model_(model), newton_(newton), termination_(termination), settings_(settings), control_(control) {}
 
 void EndGame::start() {
     polishAttempts_ = refineAttempts_ = shrinkAttempts_ = leastNormAttempts_ = 0;
@@ -41,7 +39,7 @@ bool EndGame::accept(const Iterate& candidate, const char* what, Iterate& it, Me
     const Measures cm = termination_.measure(candidate);
     if (termination_.onlyDualLeft(cm) && cm.dualResidual <= roundingReach * settings_.tolerance) {
         Iterate rounded = candidate;
-        if (roundMultipliers(original_, model_, scaling_, marginShare * settings_.tolerance, rounded)) {
+        if (roundMultipliers(model_, marginShare * settings_.tolerance, rounded)) {
             const Measures rm = termination_.measure(rounded);
             control_.log(2, "  %s, multipliers rounded: dres %.3e -> %.3e", what, cm.dualResidual, rm.dualResidual);
             if (termination_.converged(rm)) {
@@ -68,10 +66,10 @@ bool EndGame::accept(const Iterate& candidate, const char* what, Iterate& it, Me
 // multipliers, absorbed by the point into `absorbed`. 0: the correction
 // failed, 1: only `corrected` is set, 2: both are.
 int EndGame::correctAndAbsorb(const Iterate& from, Iterate& corrected, Iterate& absorbed) {
-    const UnscaledResiduals u = unscaledResiduals(original_, model_, scaling_, from);
-    if (!refineMultipliers(model_, newton_, scaling_, u.dualResidual, from, corrected)) return 0;
-    const UnscaledResiduals left = unscaledResiduals(original_, model_, scaling_, corrected);
-    return absorbDualResidual(model_, scaling_, left.dualResidual, corrected, absorbed) ? 2 : 1;
+    const OriginalPoint u = measureOriginal(model_, from);
+    if (!refineMultipliers(model_, newton_, u.measure.dual, from, corrected)) return 0;
+    const OriginalPoint left = measureOriginal(model_, corrected);
+    return absorbDualResidual(model_, left.measure.dual, corrected, absorbed) ? 2 : 1;
 }
 
 bool EndGame::refined(const Iterate& from, const char* what, Iterate& it, Measures& m) {
@@ -107,7 +105,7 @@ void EndGame::tryToFinish(Iterate& it, Measures& m) {
     if (settings_.polish && polishAttempts_ < settings_.maxPolishAttempts && m.mu <= unsettledMu_ * unsettledShare &&
         !control_.mustStop()) {
         ++polishAttempts_;
-        if (!polish(model_, newton_.kkt(), scaling_, settings_, it, candidate)) {
+        if (!polish(model_, newton_.kkt(), settings_, it, candidate)) {
             control_.log(2, "  polish: the active set did not settle");
             unsettledMu_ = m.mu;
         } else if (accept(candidate, "polished", it, m)) {
@@ -129,7 +127,7 @@ void EndGame::tryToFinish(Iterate& it, Measures& m) {
     }
     // Shrinking is for multipliers that drifted far enough for their rounding
     // to hold the dual residual up.
-    const bool nearFloor = multipliersNearRoundingFloor(model_, scaling_, it, settings_.tolerance);
+    const bool nearFloor = multipliersNearRoundingFloor(model_, it, settings_.tolerance);
     if (nearFloor && shrinkAttempts_ < settings_.maxShrinkAttempts && !control_.mustStop()) {
         ++shrinkAttempts_;
         if (tryShrink(it, m)) return;
@@ -164,7 +162,7 @@ bool EndGame::tryLeastNorm(std::optional<Iterate>& polished, Iterate& it, Measur
     const auto regularisation = newton_.kkt().regularisation();
     if (!polished && settings_.polish) {
         Iterate p;
-        if (polish(model_, newton_.kkt(), scaling_, settings_, it, p)) polished = p;
+        if (polish(model_, newton_.kkt(), settings_, it, p)) polished = p;
     }
     const bool polishedFeasible =
         polished && termination_.measure(*polished).primalResidual <= settings_.tolerance;
@@ -173,7 +171,7 @@ bool EndGame::tryLeastNorm(std::optional<Iterate>& polished, Iterate& it, Measur
     Iterate leastNorm;
     bool done = false;
     if ((settings_.timeLimit > 0.0 && left <= 0.0) ||
-        !leastNormMultipliers(model_, scaling_, settings_, left, point, leastNorm))
+        !leastNormMultipliers(model_, settings_, left, point, leastNorm))
         control_.log(2, "  least-norm multipliers: none within the tolerance");
     else
         done = accept(leastNorm, "least-norm multipliers", it, m) ||

@@ -12,18 +12,16 @@
 #include "dorvqp/settings.h"
 #include "iterate.h"
 #include "newton.h"
-#include "qp_data.h"
 #include "qp_model.h"
 #include "run_control.h"
-#include "scaling.h"
 #include "termination.h"
 
 namespace dorvqp {
 
 class EndGame {
 public:
-    EndGame(const QpData& original, const QpModel& model, NewtonSystem& newton, const Scaling& scaling,
-            const Termination& termination, const Settings& settings, const RunControl& control);
+    EndGame(const QpModel& model, NewtonSystem& newton, const Termination& termination, const Settings& settings,
+            const RunControl& control);
 
     // Resets the attempts for a new run.
     void start();
@@ -41,10 +39,8 @@ private:
     bool tryShrink(Iterate& it, Measures& m);
     bool tryLeastNorm(std::optional<Iterate>& polished, Iterate& it, Measures& m);
 
-    const QpData& original_;
     const QpModel& model_;
     NewtonSystem& newton_;
-    const Scaling& scaling_;
     const Termination& termination_;
     const Settings& settings_;
     const RunControl& control_;

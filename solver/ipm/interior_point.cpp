@@ -5,13 +5,13 @@
 
 namespace dorvqp {
 
-InteriorPoint::InteriorPoint(const QpData& original, const Scaling& scaling, const Settings& settings,
+InteriorPoint::InteriorPoint(const QpData& original, Scaling scaling, const Settings& settings,
                              const RunControl& control, std::shared_ptr<KktFactorization> kept)
     : control_(control),
-      scaling_(scaling),
-      model_(original, scaling_), newton_(model_, settings, std::move(kept)),
-      termination_(original, model_, scaling_, settings),
-      endGame_(original, model_, newton_, scaling_, termination_, settings, control),
+      model_(original, std::move(scaling)),
+      newton_(model_, settings, std::move(kept)),
+      termination_(model_, settings),
+      endGame_(model_, newton_, termination_, settings, control),
       step_(model_, newton_, settings, control) {}
 
 // The start: the least-squares point of the KKT system with unit weights,

@@ -14,7 +14,6 @@
 #include "qp_data.h"
 #include "qp_model.h"
 #include "run_control.h"
-#include "scaling.h"
 #include "step.h"
 #include "termination.h"
 
@@ -38,9 +37,10 @@ struct RunOutcome {
 
 class InteriorPoint {
 public:
-    // kept: the factor object of an earlier solve of a problem with the same
-    // pattern, whose analysis then serves this one (KktSystem).
-    InteriorPoint(const QpData& original, const Scaling& scaling, const Settings& settings, const RunControl& control,
+    // original must outlive the solver. kept: the factor object of an
+    // earlier solve of a problem with the same pattern, whose analysis then
+    // serves this one (KktSystem).
+    InteriorPoint(const QpData& original, Scaling scaling, const Settings& settings, const RunControl& control,
                   std::shared_ptr<KktFactorization> kept = nullptr);
 
     // From `warm` (a scaled point of the same sizes, its slacks h - G x and
@@ -53,7 +53,6 @@ public:
     bool factorStart();
 
     const QpModel& model() const { return model_; }
-    const Scaling& scaling() const { return scaling_; }
     const Termination& termination() const { return termination_; }
     std::shared_ptr<KktFactorization> factorization() { return newton_.kkt().factorization(); }
 
@@ -63,7 +62,6 @@ private:
     bool warmPoint(const Iterate& warm, double shift);
 
     const RunControl& control_;
-    Scaling scaling_;
     QpModel model_;
     NewtonSystem newton_;
     Termination termination_;

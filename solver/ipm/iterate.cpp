@@ -11,13 +11,6 @@ double dot(const std::vector<double>& a, const std::vector<double>& b) {
     return std::inner_product(a.begin(), a.end(), b.begin(), 0.0);
 }
 
-// Largest |v_j / D_j| : a scaled dual-space vector in original units (up to c).
-double unscaledDualNorm(const std::vector<double>& v, const Scaling& scaling) {
-    double norm = 0.0;
-    for (std::size_t j = 0; j < v.size(); ++j) norm = std::max(norm, std::fabs(v[j] / scaling.D[j]));
-    return norm;
-}
-
 }  // namespace
 
 std::int64_t activeSide(const RowInfo& info, const Iterate& it) {
@@ -54,13 +47,12 @@ Residuals computeResiduals(const QpModel& model, const Iterate& it) {
     return r;
 }
 
-Measures computeMeasures(const QpModel& model, const Scaling& scaling, const Iterate& it,
-                         const Residuals& res) {
+Measures computeMeasures(const QpModel& model, const Iterate& it, const Residuals& res) {
+    const Scaling& scaling = model.scaling();
     Measures m;
-    const double c = scaling.c;
-    const double r = model.r() / c;
-    m.primalObjective = (0.5 * res.xPx + res.qx) / c + r;
-    m.dualObjective = (-0.5 * res.xPx - dot(model.beq(), it.y) - dot(model.h(), it.z)) / c + r;
+    const double r = scaling.originalCost(model.r());
+    m.primalObjective = scaling.originalCost(0.5 * res.xPx + res.qx) + r;
+    m.dualObjective = scaling.originalCost(-0.5 * res.xPx - dot(model.beq(), it.y) - dot(model.h(), it.z)) + r;
     m.gap = std::fabs(m.primalObjective - m.dualObjective);
     const auto& rows = model.rows();
     const auto& l = model.l();
@@ -76,44 +68,61 @@ Measures computeMeasures(const QpModel& model, const Scaling& scaling, const Ite
         }
         if (info.kind == RowKind::Equality) violation = std::fabs(res.eq[info.eqIndex]);
         for (int t = 0; t < info.gCount; ++t) violation = std::max(violation, res.ineq[info.gFirst + t]);
-        m.primalResidual = std::max(m.primalResidual, violation / scaling.E[i]);
+        m.primalResidual = std::max(m.primalResidual, scaling.originalRowResidual(i, violation));
     }
-    m.dualResidual = unscaledDualNorm(res.dual, scaling) / c;
+    m.dualResidual = scaling.originalDualNorm(res.dual);
     if (model.mG() > 0) m.mu = dot(it.s, it.z) / static_cast<double>(model.mG());
     return m;
 }
 
-bool certifiesPrimalInfeasible(const QpModel& model, const Scaling& scaling, const std::vector<double>& y,
-                               const std::vector<double>& z, double eps, Residuals& work) {
+void measureOriginal(const QpModel& model, const Iterate& it, OriginalPoint& p) {
+    model.originalVariables(it.x, p.x);
+    model.originalMultipliers(it.y, it.z, p.w);
+    measurePoint(model.original(), p.x, p.w, {}, p.measure);
+}
+
+OriginalPoint measureOriginal(const QpModel& model, const Iterate& it) {
+    OriginalPoint p;
+    measureOriginal(model, it, p);
+    return p;
+}
+
+bool certifiesPrimalInfeasible(const QpModel& model, const std::vector<double>& y, const std::vector<double>& z,
+                               double eps, Residuals& work) {
     // Multipliers with A'(y,z) = 0, z >= 0 and beq'y + h'z < 0 prove that no x
     // satisfies the constraints. Tested in original units, relative to |(y,z)|.
+    const Scaling& scaling = model.scaling();
     double size = 0.0;
     for (std::size_t k = 0; k < z.size(); ++k) {
         if (z[k] < 0.0) return false;
-        size = std::max(size, z[k] * scaling.E[model.gRow()[k]]);
+        size = std::max(size, scaling.originalMultiplier(model.gRow()[k], z[k]));
     }
+    // The equality rows' multipliers enter the size as the scaled problem
+    // has them, |y| rather than |y| E, like a cost (the unit the decisions on
+    // the test sets were measured in; in the inequalities' unit gran.mps's
+    // certificate stands at iteration 22 instead of after the elastic problem).
     for (const RowInfo& info : model.rows())
-        if (info.kind == RowKind::Equality) size = std::max(size, std::fabs(y[info.eqIndex]));
+        if (info.kind == RowKind::Equality) size = std::max(size, scaling.originalCost(std::fabs(y[info.eqIndex])));
     if (!(size > 0.0)) return false;
-    const double support = dot(model.beq(), y) + dot(model.h(), z);
+    const double support = scaling.originalCost(dot(model.beq(), y) + dot(model.h(), z));
     if (support > -eps * size) return false;
     model.transposeProducts(y, z, work.dual);
-    return unscaledDualNorm(work.dual, scaling) <= eps * size;
+    return scaling.originalDualNorm(work.dual) <= eps * size;
 }
 
-bool certifiesDualInfeasible(const QpModel& model, const Scaling& scaling, const std::vector<double>& dx,
-                             double eps, Residuals& work) {
+bool certifiesDualInfeasible(const QpModel& model, const std::vector<double>& dx, double eps, Residuals& work) {
     // A direction with P dx = 0, Aeq dx = 0, G dx <= 0 and q'dx < 0 proves the
     // objective unbounded below (given a feasible point). Tested in original
-    // units relative to |dx|; the cost scaling c cancels out of each test.
+    // units relative to |dx|.
+    const Scaling& scaling = model.scaling();
     double size = 0.0;
-    for (std::size_t j = 0; j < dx.size(); ++j) size = std::max(size, std::fabs(dx[j] * scaling.D[j]));
+    for (std::size_t j = 0; j < dx.size(); ++j) size = std::max(size, std::fabs(scaling.originalVariable(j, dx[j])));
     if (!(size > 0.0)) return false;
     const double tol = eps * size;
-    if (dot(model.q(), dx) > -tol * scaling.c) return false;
+    if (scaling.originalCost(dot(model.q(), dx)) > -tol) return false;
     auto &pdx = work.px, &eq = work.eq, &ineq = work.ineq;
     model.multiplyP(dx, pdx);
-    if (unscaledDualNorm(pdx, scaling) > tol * scaling.c) return false;
+    if (scaling.originalDualNorm(pdx) > tol) return false;
     // The stacked residuals of dx are Aeq dx - beq and G dx - h.
     model.multiplyA(dx, work.ax);
     model.residuals(work.ax, eq, ineq);
@@ -121,11 +130,11 @@ bool certifiesDualInfeasible(const QpModel& model, const Scaling& scaling, const
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const RowInfo& info = rows[i];
         if (info.kind == RowKind::Equality &&
-            std::fabs(eq[info.eqIndex] + model.beq()[info.eqIndex]) / scaling.E[i] > tol)
+            scaling.originalRowResidual(i, std::fabs(eq[info.eqIndex] + model.beq()[info.eqIndex])) > tol)
             return false;
         for (int t = 0; t < info.gCount; ++t) {
             const std::int64_t k = info.gFirst + t;
-            if ((ineq[k] + model.h()[k]) / scaling.E[i] > tol) return false;
+            if (scaling.originalRowResidual(i, ineq[k] + model.h()[k]) > tol) return false;
         }
     }
     return true;

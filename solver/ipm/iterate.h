@@ -5,8 +5,8 @@
 
 #include <vector>
 
+#include "measures.h"
 #include "qp_model.h"
-#include "scaling.h"
 
 namespace dorvqp {
 
@@ -42,14 +42,22 @@ std::vector<std::int64_t> activeSides(const QpModel& model, const Iterate& it);
 // Into r, reusing its storage (the iterations' steady state allocates nothing).
 void computeResiduals(const QpModel& model, const Iterate& it, Residuals& r);
 Residuals computeResiduals(const QpModel& model, const Iterate& it);
-Measures computeMeasures(const QpModel& model, const Scaling& scaling, const Iterate& it,
-                         const Residuals& res);
+Measures computeMeasures(const QpModel& model, const Iterate& it, const Residuals& res);
+
+// An iterate on the original data: its variables and row multipliers there,
+// and their measure.
+struct OriginalPoint {
+    std::vector<double> x, w;
+    PointMeasure measure;
+};
+// Into p, reusing its storage.
+void measureOriginal(const QpModel& model, const Iterate& it, OriginalPoint& p);
+OriginalPoint measureOriginal(const QpModel& model, const Iterate& it);
 
 // Certificates for a direction or a diverging iterate, tested on the unscaled
 // problem with relative tolerance eps; work is their scratch space.
-bool certifiesPrimalInfeasible(const QpModel& model, const Scaling& scaling, const std::vector<double>& y,
-                               const std::vector<double>& z, double eps, Residuals& work);
-bool certifiesDualInfeasible(const QpModel& model, const Scaling& scaling, const std::vector<double>& dx,
-                             double eps, Residuals& work);
+bool certifiesPrimalInfeasible(const QpModel& model, const std::vector<double>& y, const std::vector<double>& z,
+                               double eps, Residuals& work);
+bool certifiesDualInfeasible(const QpModel& model, const std::vector<double>& dx, double eps, Residuals& work);
 
 }  // namespace dorvqp

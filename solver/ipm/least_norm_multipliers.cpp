@@ -16,7 +16,7 @@ constexpr int innerIterations = 30;
 
 }  // namespace
 
-bool multipliersNearRoundingFloor(const QpModel& model, const Scaling& scaling, const Iterate& it, double tolerance) {
+bool multipliersNearRoundingFloor(const QpModel& model, const Iterate& it, double tolerance) {
     std::vector<double> w;
     model.rowMultipliers(it.y, it.z, w);
     const SparseView& A = model.A();
@@ -24,7 +24,7 @@ bool multipliersNearRoundingFloor(const QpModel& model, const Scaling& scaling, 
     for (std::int64_t j = 0; j < A.cols; ++j) {
         double sum = 0.0;
         for (std::int64_t k = A.colStart[j]; k < A.colStart[j + 1]; ++k) sum += std::fabs(A.values[k] * w[A.rowIndex[k]]);
-        floor = std::max(floor, sum / (scaling.c * scaling.D[j]));
+        floor = std::max(floor, model.scaling().originalDualResidual(j, sum));
     }
     return floor * std::numeric_limits<double>::epsilon() >= roundingShare * tolerance;
 }
@@ -39,7 +39,8 @@ struct InnerProblem {
 };
 
 // False when S is empty or the point's data are not finite.
-bool innerProblem(const QpModel& model, const Scaling& scaling, const Iterate& it, InnerProblem& inner) {
+bool innerProblem(const QpModel& model, const Iterate& it, InnerProblem& inner) {
+    const Scaling& scaling = model.scaling();
     const auto& rows = model.rows();
     const std::int64_t m = model.m(), n = model.n();
     inner.active = activeSides(model, it);
@@ -63,8 +64,7 @@ bool innerProblem(const QpModel& model, const Scaling& scaling, const Iterate& i
 
     // Its rows are the variables that S touches (the others' residual is out
     // of its reach), in the original problem's units, where the residual is
-    // judged and the multipliers' size matters: the scaled A is E A D, its
-    // multipliers c w / E, its dual residual c D r.
+    // judged and the multipliers' size matters.
     const SparseView& A = model.A();
     std::vector<std::int64_t> innerRow(n, -1), tRow, tCol;
     std::vector<double> tValue;
@@ -76,7 +76,7 @@ bool innerProblem(const QpModel& model, const Scaling& scaling, const Iterate& i
             if (innerRow[j] < 0) innerRow[j] = innerRows++;
             tRow.push_back(innerRow[j]);
             tCol.push_back(s);
-            tValue.push_back(A.values[k] / (scaling.E[A.rowIndex[k]] * scaling.D[j]));
+            tValue.push_back(scaling.originalEntry(A.rowIndex[k], j, A.values[k]));
         }
     const auto size = static_cast<std::int64_t>(inner.memberRow.size());
     Problem& qp = inner.qp;
@@ -90,7 +90,7 @@ bool innerProblem(const QpModel& model, const Scaling& scaling, const Iterate& i
     qp.A = SparseMatrix::fromTriplets(innerRows, size, tRow, tCol, tValue);
     qp.l.resize(innerRows);
     for (std::int64_t j = 0; j < n; ++j)
-        if (innerRow[j] >= 0) qp.l[innerRow[j]] = g[j] / (scaling.c * scaling.D[j]);
+        if (innerRow[j] >= 0) qp.l[innerRow[j]] = scaling.originalDualResidual(j, g[j]);
     qp.u = qp.l;
     const double infinity = std::numeric_limits<double>::infinity();
     qp.lb.assign(size, -infinity);
@@ -109,10 +109,10 @@ bool innerProblem(const QpModel& model, const Scaling& scaling, const Iterate& i
 
 }  // namespace
 
-bool leastNormMultipliers(const QpModel& model, const Scaling& scaling, const Settings& settings, double secondsLeft,
-                          const Iterate& it, Iterate& out) {
+bool leastNormMultipliers(const QpModel& model, const Settings& settings, double secondsLeft, const Iterate& it,
+                          Iterate& out) {
     InnerProblem inner;
-    if (!innerProblem(model, scaling, it, inner)) return false;
+    if (!innerProblem(model, it, inner)) return false;
     Settings innerSettings = settings;
     innerSettings.log = nullptr;
     innerSettings.verbosity = 0;
@@ -137,7 +137,7 @@ bool leastNormMultipliers(const QpModel& model, const Scaling& scaling, const Se
     for (std::size_t s = 0; s < inner.memberRow.size(); ++s) {
         const std::int64_t i = inner.memberRow[s];
         const RowInfo& info = rows[i];
-        const double scaled = scaling.c * r.x[s] / scaling.E[i];
+        const double scaled = model.scaling().scaledMultiplier(i, r.x[s]);
         if (info.kind == RowKind::Equality) {
             out.y[info.eqIndex] = scaled;
             continue;

@@ -11,19 +11,18 @@
 #include "dorvqp/settings.h"
 #include "iterate.h"
 #include "qp_model.h"
-#include "scaling.h"
 
 namespace dorvqp {
 
 // True when the rounding of P x + q + A'w, summed in double on the original
 // problem, can reach the tolerance's order through the size of the
 // multipliers alone: then smaller ones are worth a solve.
-bool multipliersNearRoundingFloor(const QpModel& model, const Scaling& scaling, const Iterate& it, double tolerance);
+bool multipliersNearRoundingFloor(const QpModel& model, const Iterate& it, double tolerance);
 
 // Fills `out` from `it` (x and s kept) with the least-norm multipliers of
 // its equality rows and active sides; `secondsLeft` bounds the inner solve
 // (0: no limit). False when the inner solve does not meet the tolerance.
-bool leastNormMultipliers(const QpModel& model, const Scaling& scaling, const Settings& settings, double secondsLeft,
-                          const Iterate& it, Iterate& out);
+bool leastNormMultipliers(const QpModel& model, const Settings& settings, double secondsLeft, const Iterate& it,
+                          Iterate& out);
 
 }  // namespace dorvqp

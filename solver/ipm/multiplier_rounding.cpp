@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "unscaled_residuals.h"
 
 namespace dorvqp {
 namespace {
@@ -58,11 +57,11 @@ long double largest(const std::vector<long double>& r) {
 
 }  // namespace
 
-bool roundMultipliers(const QpData& original, const QpModel& model, const Scaling& scaling, double target,
-                      Iterate& it) {
+bool roundMultipliers(const QpModel& model, double target, Iterate& it) {
+    const QpData& original = model.original();
     const Coordinates& A = original.A;
-    UnscaledResiduals u = unscaledResiduals(original, model, scaling, it);
-    std::vector<long double>& r = u.sum;  // the dual residual per column, in long double
+    OriginalPoint u = measureOriginal(model, it);
+    std::vector<long double>& r = u.measure.dual;  // the dual residual per column
     std::vector<double>& w = u.w;
     const long double start = largest(r);
     if (!(start > target)) return false;
@@ -76,10 +75,10 @@ bool roundMultipliers(const QpData& original, const QpModel& model, const Scalin
         double* v = carrier(model, static_cast<std::size_t>(i), it, sign);
         if (!v) return false;
         const double old = *v;
-        const double wanted = old - static_cast<double>(r[j] / a) * sign * scaling.c / scaling.E[i];
+        const double wanted = old - model.scaling().scaledMultiplier(static_cast<std::size_t>(i), static_cast<double>(r[j] / a)) * sign;
         if (!(std::fabs(wanted - old) <= maxShare * std::fabs(old))) return false;
         *v = wanted != old ? wanted : std::nextafter(old, (r[j] > 0) == (a * sign > 0) ? -HUGE_VAL : HUGE_VAL);
-        const double next = originalMultiplier(model, scaling, it, static_cast<std::size_t>(i));
+        const double next = model.originalMultiplier(it.y, it.z, static_cast<std::size_t>(i));
         const long double delta = static_cast<long double>(next) - w[i];
         long double before = 0.0L, after = 0.0L;
         for (std::int64_t e = byRow.start[i]; e < byRow.start[i + 1]; ++e) {

@@ -9,9 +9,7 @@
 #pragma once
 
 #include "iterate.h"
-#include "qp_data.h"
 #include "qp_model.h"
-#include "scaling.h"
 
 namespace dorvqp {
 
@@ -19,7 +17,6 @@ namespace dorvqp {
 // so an ulp there is an ulp of the reported value) while the largest dual
 // residual on the original problem is above target. Bound multipliers keep
 // their sign and zeros stay zeros. True when the largest residual fell.
-bool roundMultipliers(const QpData& original, const QpModel& model, const Scaling& scaling, double target,
-                      Iterate& it);
+bool roundMultipliers(const QpModel& model, double target, Iterate& it);
 
 }  // namespace dorvqp

@@ -68,8 +68,7 @@ bool solveActive(const QpModel& model, KktSystem& kkt, const std::vector<std::in
 
 }  // namespace
 
-bool polish(const QpModel& model, KktSystem& kkt, const Scaling& scaling, const Settings& settings, const Iterate& it,
-            Iterate& out) {
+bool polish(const QpModel& model, KktSystem& kkt, const Settings& settings, const Iterate& it, Iterate& out) {
     const auto& rows = model.rows();
     std::vector<std::int64_t> active = activeSides(model, it);
     // A negative multiplier means the guess held a side that the solution
@@ -95,7 +94,7 @@ bool polish(const QpModel& model, KktSystem& kkt, const Scaling& scaling, const 
                 // Smaller violations are left to the final test: adding a
                 // side that is only nearly active can make the system
                 // inconsistent.
-                if (-out.s[side] / scaling.E[i] > settings.polishViolationShare * settings.tolerance) {
+                if (model.scaling().originalRowResidual(i, -out.s[side]) > settings.polishViolationShare * settings.tolerance) {
                     active[i] = side;
                     changed = true;
                 }

@@ -9,15 +9,13 @@
 #include "iterate.h"
 #include "kkt_system.h"
 #include "qp_model.h"
-#include "scaling.h"
 
 namespace dorvqp {
 
 // Fills `polished` from `it`; false when the factorisation fails or a few
 // rounds of releasing wrong-signed sides and adding violated ones do not
 // settle the guess. settings.tolerance is the absolute primal residual to meet.
-bool polish(const QpModel& model, KktSystem& kkt, const Scaling& scaling, const Settings& settings, const Iterate& it,
-            Iterate& polished);
+bool polish(const QpModel& model, KktSystem& kkt, const Settings& settings, const Iterate& it, Iterate& polished);
 
 // The iterate with the multiplier of each variable's active bound set so
 // that the dual residual on that variable vanishes (where that keeps it

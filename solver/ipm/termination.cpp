@@ -3,11 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-
 namespace dorvqp {
 
-Termination::Termination(const QpData& original, const QpModel& model, const Scaling& scaling, const Settings& settings)
-    : original_(original), model_(model), scaling_(scaling), settings_(settings) {
+Termination::Termination(const QpModel& model, const Settings& settings) : model_(model), settings_(settings) {
     start();
 }
 
@@ -47,14 +45,14 @@ double Termination::distance(const Measures& m) const {
 Measures Termination::confirmed(Measures m, const Iterate& it) const {
     const double near = settings_.confirmationRange * settings_.tolerance;
     if (m.primalResidual > near || m.dualResidual > near) return m;
-    unscaledResiduals(original_, model_, scaling_, it, unscaled_);
-    m.primalResidual = unscaled_.primal;
-    m.dualResidual = unscaled_.dual;
+    measureOriginal(model_, it, original_);
+    m.primalResidual = original_.measure.primalResidual;
+    m.dualResidual = original_.measure.dualResidual;
     return m;
 }
 
 Measures Termination::measure(const Iterate& it, const Residuals& res) const {
-    return confirmed(computeMeasures(model_, scaling_, it, res), it);
+    return confirmed(computeMeasures(model_, it, res), it);
 }
 
 Measures Termination::measure(const Iterate& it) const { return measure(it, computeResiduals(model_, it)); }
@@ -95,12 +93,12 @@ std::optional<Status> Termination::assess(int iteration, const Iterate& it, cons
     const double eps = settings_.infeasibilityTolerance;
     const double farFromMet = settings_.certificateResidual * settings_.tolerance;
     if (iteration > 0 && m.primalResidual > farFromMet &&
-        certifiesPrimalInfeasible(model_, scaling_, it.y, it.z, eps, certificateWork_)) {
+        certifiesPrimalInfeasible(model_, it.y, it.z, eps, certificateWork_)) {
         best_ = it;
         bestMeasures_ = m;
         return Status::primal_infeasible;
     }
-    if (iteration > 0 && m.dualResidual > farFromMet && certifiesDualInfeasible(model_, scaling_, dx, eps, certificateWork_)) {
+    if (iteration > 0 && m.dualResidual > farFromMet && certifiesDualInfeasible(model_, dx, eps, certificateWork_)) {
         best_ = it;
         bestMeasures_ = m;
         return Status::dual_infeasible;

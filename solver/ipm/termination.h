@@ -10,17 +10,14 @@
 #include "dorvqp/result.h"
 #include "dorvqp/settings.h"
 #include "iterate.h"
-#include "qp_data.h"
 #include "qp_model.h"
 #include "run_control.h"
-#include "scaling.h"
-#include "unscaled_residuals.h"
 
 namespace dorvqp {
 
 class Termination {
 public:
-    Termination(const QpData& original, const QpModel& model, const Scaling& scaling, const Settings& settings);
+    Termination(const QpModel& model, const Settings& settings);
 
     // The measures of an iterate (with its residuals when they are at hand),
     // confirmed on the original problem near the tolerance.
@@ -54,16 +51,14 @@ private:
     double relativeGap(const Measures& m) const;
     Measures confirmed(Measures m, const Iterate& it) const;
 
-    const QpData& original_;
     const QpModel& model_;
-    const Scaling& scaling_;
     const Settings& settings_;
     Iterate best_;
     Measures bestMeasures_;
     double bestMerit_ = 0.0, progressMerit_ = 0.0, progressInfeasibility_ = 0.0;
     int sinceImprovement_ = 0;
     Residuals certificateWork_;
-    mutable UnscaledResiduals unscaled_;  // the confirmation's workspace
+    mutable OriginalPoint original_;  // the confirmation's workspace
 };
 
 }  // namespace dorvqp

@@ -36,6 +36,9 @@ struct QpData {
     // The problem maximises: P, q and r here are its negation, and an
     // objective of this form is reported negated.
     bool negated = false;
+
+    // An objective of this form as the user's problem states it.
+    double userObjective(double objective) const { return negated ? -objective : objective; }
 };
 
 // Validates the problem (BadInput otherwise) and builds its QpData.

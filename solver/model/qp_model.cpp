@@ -1,5 +1,7 @@
 #include "qp_model.h"
 
+#include <utility>
+
 #include "dorvutil/sparse.h"
 #include "hxarray.h"
 #include "symmetric_product.h"
@@ -22,7 +24,9 @@ SparseView viewOf(const ArrayHolder& a, std::int64_t rows, std::int64_t cols) {
 
 }  // namespace
 
-QpModel::QpModel(const QpData& p, const Scaling& s) : n_(p.n), q_(p.q), l_(p.l), u_(p.u), r_(p.r * s.c) {
+QpModel::QpModel(const QpData& p, Scaling scaling)
+    : original_(p), scaling_(std::move(scaling)), n_(p.n), q_(p.q), l_(p.l), u_(p.u), r_(p.r * scaling_.c) {
+    const Scaling& s = scaling_;
     aArray_ = scaledArray(p.A, [&](std::int64_t i, std::int64_t j) { return s.E[i] * s.D[j]; });
     pArray_ = scaledArray(p.P, [&](std::int64_t i, std::int64_t j) { return s.c * s.D[i] * s.D[j]; });
     A_ = viewOf(aArray_, p.m, p.n);
@@ -55,6 +59,26 @@ void QpModel::rowMultipliers(const std::vector<double>& y, const std::vector<dou
         if (info.kind == RowKind::Equality) w[i] = y[info.eqIndex];
         for (int t = 0; t < info.gCount; ++t) w[i] += layout_.gSign[info.gFirst + t] * z[info.gFirst + t];
     }
+}
+
+void QpModel::originalVariables(const std::vector<double>& xs, std::vector<double>& x) const {
+    x.resize(xs.size());
+    for (std::size_t j = 0; j < x.size(); ++j) x[j] = scaling_.originalVariable(j, xs[j]);
+}
+
+double QpModel::originalMultiplier(const std::vector<double>& y, const std::vector<double>& z, std::size_t i) const {
+    const RowInfo& info = layout_.rows[i];
+    long double v = 0.0L;
+    if (info.kind == RowKind::Equality) v = y[info.eqIndex];
+    for (int t = 0; t < info.gCount; ++t)
+        v += layout_.gSign[info.gFirst + t] * static_cast<long double>(z[info.gFirst + t]);
+    return scaling_.originalMultiplier(i, v);
+}
+
+void QpModel::originalMultipliers(const std::vector<double>& y, const std::vector<double>& z,
+                                  std::vector<double>& w) const {
+    w.resize(layout_.rows.size());
+    for (std::size_t i = 0; i < w.size(); ++i) w[i] = originalMultiplier(y, z, i);
 }
 
 void QpModel::multiplyATranspose(const std::vector<double>& w, std::vector<double>& out) const {

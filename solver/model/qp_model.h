@@ -2,7 +2,9 @@
 //     min 1/2 x'Px + q'x   s.t.   Aeq x = beq,   G x <= h
 // (see row_kinds.h for how the rows of A become Aeq and G). A and P (its
 // lower triangle) are held once, scaled, in host sparse arrays; G and Aeq are
-// not stored: their products come from A's, row by row.
+// not stored: their products come from A's, row by row. The model owns its
+// scaling and knows its original data: the way back from a point of the
+// model to one of QpData goes through it.
 #pragma once
 
 #include <cstdint>
@@ -18,7 +20,12 @@ namespace dorvqp {
 
 class QpModel {
 public:
-    QpModel(const QpData& original, const Scaling& scaling);
+    // original must outlive the model.
+    QpModel(const QpData& original, Scaling scaling);
+    QpModel(QpData&&, Scaling) = delete;
+
+    const QpData& original() const { return original_; }
+    const Scaling& scaling() const { return scaling_; }
 
     std::int64_t n() const { return n_; }
     std::int64_t m() const { return A_.rows; }
@@ -58,7 +65,17 @@ public:
     // sides' z of an inequality, 0 for the rows the method drops.
     void rowMultipliers(const std::vector<double>& y, const std::vector<double>& z, std::vector<double>& w) const;
 
+    // The original variables D xs of scaled ones.
+    void originalVariables(const std::vector<double>& xs, std::vector<double>& x) const;
+    // Row i's multiplier in the original units (E w / c, w summed in long
+    // double from the row's equality or signed inequality multipliers), and
+    // every row's.
+    double originalMultiplier(const std::vector<double>& y, const std::vector<double>& z, std::size_t i) const;
+    void originalMultipliers(const std::vector<double>& y, const std::vector<double>& z, std::vector<double>& w) const;
+
 private:
+    const QpData& original_;
+    Scaling scaling_;
     std::int64_t n_;
     ArrayHolder aArray_, pArray_;
     SparseView A_, P_;

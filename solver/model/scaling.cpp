@@ -41,6 +41,18 @@ void kktColumnNorms(const QpData& p, const Scaling& s, std::vector<double>& colN
 
 }  // namespace
 
+double Scaling::originalDualNorm(const std::vector<double>& v) const {
+    double norm = 0.0;
+    for (std::size_t j = 0; j < v.size(); ++j) norm = std::max(norm, std::fabs(originalDualResidual(j, v[j])));
+    return norm;
+}
+
+Scaling Scaling::costAtItsSize() const {
+    Scaling s = *this;
+    s.c = 1.0;
+    return s;
+}
+
 Scaling noScaling(const QpData& p) {
     Scaling s;
     s.D.assign(p.n, 1.0);

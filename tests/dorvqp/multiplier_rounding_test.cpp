@@ -12,7 +12,6 @@
 #include "problem_builder.h"
 #include "qp_model.h"
 #include "scaling.h"
-#include "unscaled_residuals.h"
 
 namespace {
 
@@ -53,8 +52,7 @@ protected:
             q[j] = static_cast<double>(-sum);
         }
         data_ = dorvqp::normalise(makeProblem(n, {}, a, q, l, u));
-        scaling_ = dorvqp::noScaling(data_);
-        model_ = std::make_unique<dorvqp::QpModel>(data_, scaling_);
+        model_ = std::make_unique<dorvqp::QpModel>(data_, dorvqp::noScaling(data_));
         ASSERT_EQ(model_->mEq(), equalities);
         ASSERT_EQ(model_->mG(), m - equalities);
         it_.x.assign(n, 0.0);
@@ -64,11 +62,10 @@ protected:
     }
 
     double dualResidual(const dorvqp::Iterate& it) const {
-        return dorvqp::unscaledResiduals(data_, *model_, scaling_, it).dual;
+        return dorvqp::measureOriginal(*model_, it).measure.dualResidual;
     }
 
     dorvqp::QpData data_;
-    dorvqp::Scaling scaling_;
     std::unique_ptr<dorvqp::QpModel> model_;
     dorvqp::Iterate it_;
 };
@@ -77,7 +74,7 @@ TEST_F(MultiplierRounding, StepsMultipliersByUlpsToLeaveLess) {
     const double before = dualResidual(it_);
     ASSERT_GT(before, 3e-10) << "the fixture should start at the rounding of q";
     dorvqp::Iterate rounded = it_;
-    ASSERT_TRUE(dorvqp::roundMultipliers(data_, *model_, scaling_, 1e-14, rounded));
+    ASSERT_TRUE(dorvqp::roundMultipliers(*model_, 1e-14, rounded));
     const double after = dualResidual(rounded);
     EXPECT_LT(after, 0.5 * before);
     // The last bits only: a few moves of at most 1e-12 of each multiplier.
@@ -93,7 +90,7 @@ TEST_F(MultiplierRounding, StepsMultipliersByUlpsToLeaveLess) {
 
 TEST_F(MultiplierRounding, LeavesMultipliersBelowTheTargetAlone) {
     dorvqp::Iterate same = it_;
-    EXPECT_FALSE(dorvqp::roundMultipliers(data_, *model_, scaling_, 1e-6, same));
+    EXPECT_FALSE(dorvqp::roundMultipliers(*model_, 1e-6, same));
     EXPECT_EQ(same.y, it_.y);
     EXPECT_EQ(same.z, it_.z);
 }

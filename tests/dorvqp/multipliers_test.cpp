@@ -34,8 +34,7 @@ TEST(ShrinkMultipliers, DriftedMultipliersReturnToTheLeastNormOnes) {
                                           {{0, 0, 1}, {1, 0, 1}, {2, 0, 1}, {0, 1, 1}, {1, 1, 1}, {2, 1, 1}},
                                           {0, 0}, {1, 1, -inf}, {1, 1, 1});
     const dorvqp::QpData data = dorvqp::normalise(p);
-    const dorvqp::Scaling identity = dorvqp::noScaling(data);
-    dorvqp::QpModel model(data, identity);
+    dorvqp::QpModel model(data, dorvqp::noScaling(data));
     const dorvqp::Settings settings;
     ASSERT_EQ(model.mEq(), 2);
     ASSERT_EQ(model.mG(), 1);
@@ -61,9 +60,9 @@ TEST(ShrinkMultipliers, DriftedMultipliersReturnToTheLeastNormOnes) {
     // The correction that follows factors the Newton system at the shrunk
     // multipliers, where the inequality's row has no weight left.
     dorvqp::NewtonSystem newton(model, settings);
-    const std::vector<double> residual = {1e-9, -1e-9};
+    const std::vector<long double> residual = {1e-9L, -1e-9L};
     dorvqp::Iterate refined;
-    ASSERT_TRUE(dorvqp::refineMultipliers(model, newton, identity, residual, shrunk, refined));
+    ASSERT_TRUE(dorvqp::refineMultipliers(model, newton, residual, shrunk, refined));
     for (double y : refined.y) EXPECT_TRUE(std::isfinite(y));
     for (double z : refined.z) EXPECT_TRUE(std::isfinite(z));
 }
@@ -77,8 +76,7 @@ TEST(LeastNormMultipliers, AreTheSignConstrainedOnes) {
                                           {{0, 0, 1}, {1, 0, 1}, {2, 0, 1}, {0, 1, 1}, {1, 1, 1}, {2, 1, 1}},
                                           {0, 0}, {1, -inf, 1}, {1, 1, inf});
     const dorvqp::QpData data = dorvqp::normalise(p);
-    const dorvqp::Scaling identity = dorvqp::noScaling(data);
-    dorvqp::QpModel model(data, identity);
+    dorvqp::QpModel model(data, dorvqp::noScaling(data));
     ASSERT_EQ(model.mEq(), 1);
     ASSERT_EQ(model.mG(), 2);
     const auto& sign = model.gSign();
@@ -92,7 +90,7 @@ TEST(LeastNormMultipliers, AreTheSignConstrainedOnes) {
     it.y = {-0.5 - 1e6 + 3e6};
 
     dorvqp::Iterate least;
-    ASSERT_TRUE(dorvqp::leastNormMultipliers(model, identity, dorvqp::Settings(), 0.0, it, least));
+    ASSERT_TRUE(dorvqp::leastNormMultipliers(model, dorvqp::Settings(), 0.0, it, least));
     EXPECT_NEAR(least.y[0], -0.25, 1e-8);
     EXPECT_NEAR(least.z[upper], 0.0, 1e-8);
     EXPECT_NEAR(least.z[lower], 0.25, 1e-8);
@@ -114,8 +112,7 @@ TEST(AbsorbDualResidual, MovesTheFreeVariablesByTheLeastNormLeastSquaresStep) {
     const dorvqp::Problem p = makeProblem(3, {{0, 0, 2}, {1, 1, 1}, {2, 1, 1}, {2, 2, 1}}, {{0, 0, 1}}, {0, 0, 0},
                                           {0}, {inf});
     const dorvqp::QpData data = dorvqp::normalise(p);
-    const dorvqp::Scaling identity = dorvqp::noScaling(data);
-    dorvqp::QpModel model(data, identity);
+    dorvqp::QpModel model(data, dorvqp::noScaling(data));
     ASSERT_EQ(model.mG(), 1);
     dorvqp::Iterate it;
     it.x = {0.0, 0.5, -0.5};
@@ -123,7 +120,7 @@ TEST(AbsorbDualResidual, MovesTheFreeVariablesByTheLeastNormLeastSquaresStep) {
     it.z = {1.0};
     it.y = {};
     dorvqp::Iterate absorbed;
-    ASSERT_TRUE(dorvqp::absorbDualResidual(model, identity, {5e-9, 3e-9, 1e-9}, it, absorbed));
+    ASSERT_TRUE(dorvqp::absorbDualResidual(model, {5e-9L, 3e-9L, 1e-9L}, it, absorbed));
     EXPECT_EQ(absorbed.x[0], 0.0);
     EXPECT_NEAR(absorbed.x[1] - it.x[1], -1e-9, 1e-15);
     EXPECT_NEAR(absorbed.x[2] - it.x[2], -1e-9, 1e-15);

@@ -13,7 +13,6 @@
 #include "problem_builder.h"
 #include "qp_model.h"
 #include "scaling.h"
-#include "unscaled_residuals.h"
 
 namespace {
 
@@ -24,8 +23,7 @@ TEST(Polish, AnInactiveRowWithALargeActivityLeavesNoDualResidual) {
     const dorvqp::Problem p =
         makeProblem(2, {{0, 0, 1}, {1, 1, 1}}, {{0, 0, 1e5}, {0, 1, 1e5}}, {-1, -1}, {-1e9}, {inf});
     const dorvqp::QpData data = dorvqp::normalise(p);
-    const dorvqp::Scaling identity = dorvqp::noScaling(data);
-    dorvqp::QpModel model(data, identity);
+    dorvqp::QpModel model(data, dorvqp::noScaling(data));
     const dorvqp::Settings settings;
     ASSERT_EQ(model.mG(), 1);
     dorvqp::KktSystem kkt(model, settings);
@@ -35,10 +33,10 @@ TEST(Polish, AnInactiveRowWithALargeActivityLeavesNoDualResidual) {
     it.s = {1e5 * (it.x[0] + it.x[1]) + 1e9};
 
     dorvqp::Iterate polished;
-    ASSERT_TRUE(dorvqp::polish(model, kkt, identity, settings, it, polished));
+    ASSERT_TRUE(dorvqp::polish(model, kkt, settings, it, polished));
     EXPECT_NEAR(polished.x[0], 1.0, 1e-10);
     EXPECT_NEAR(polished.x[1], 1.0, 1e-10);
-    EXPECT_LE(dorvqp::unscaledResiduals(data, model, identity, polished).dual, 1e-10);
+    EXPECT_LE(dorvqp::measureOriginal(model, polished).measure.dualResidual, 1e-10);
 }
 
 }  // namespace

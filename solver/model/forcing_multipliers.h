@@ -1,11 +1,11 @@
-// Multipliers of the rows the method drops as forcing. Such a row is left out
-// and the bounds it forces are held as equalities, whose multipliers may take
-// either sign; the user's problem has the bounds as inequalities and the row
-// as a row, so those signs must be right. Moving t onto the row and
-// -a_ij t / c_j off the bound row of each of its variables (c_j that row's
-// entry) leaves A'w as it is: the least |t| that gives every bound's
-// multiplier the sign of its side, and the row's multiplier the sign of the
-// side it holds, is taken.
+// Multipliers of the rows the method drops as forcing: the way back of that
+// row kind (row_kinds.h). Such a row is left out and the bounds it forces
+// are held as equalities, whose multipliers may take either sign; the user's
+// problem has the bounds as inequalities and the row as a row, so those
+// signs must be right. Moving t onto the row and -a_ij t / c_j off the bound
+// row of each of its variables (c_j that row's entry) leaves A'w as it is:
+// the least |t| that gives every bound's multiplier the sign of its side,
+// and the row's multiplier the sign of the side it holds, is taken.
 #pragma once
 
 #include <cstdint>
