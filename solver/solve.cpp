@@ -9,17 +9,16 @@
 #include <string>
 #include <utility>
 
-#include "dorvqp/check.h"
-
 #include "dorvhost/host.h"
 #include "hxexception.h"
 #include "certificate_projection.h"
 #include "elastic.h"
 #include "interior_point.h"
+#include "measures.h"
 #include "qp_data.h"
 #include "rounding_floor.h"
-#include "solve_problem.h"
 #include "run_control.h"
+#include "solve_problem.h"
 #include "user_solution.h"
 
 namespace dorvqp {
@@ -79,14 +78,17 @@ Result report(const InteriorPoint& ipm, const RunOutcome& run, double tolerance,
 // An infeasibility status stands only on a certificate that proves it on the
 // problem's own data (the check a reader of the solution file repeats); one
 // that does not is reported as the breakdown it is.
-void confirmCertificate(const Problem& problem, const Settings& settings, const RunControl& control, Result& r) {
+void confirmCertificate(const QpData& data, const Settings& settings, const RunControl& control, Result& r) {
+    const auto n = static_cast<std::size_t>(data.n), m = static_cast<std::size_t>(data.userRows);
+    const double tol = settings.infeasibilityTolerance;
     if (r.status == Status::primal_infeasible &&
-        !checkPrimalInfeasibility(problem, r.certificateY, r.certificateZ).proves(settings.infeasibilityTolerance)) {
+        !(r.certificateY.size() == m && r.certificateZ.size() == n &&
+          measureFarkas(data, r.certificateY, r.certificateZ).proves(tol))) {
         control.log(1, "the infeasibility certificate does not hold on the original problem");
         r.status = Status::numerical_error;
     }
     if (r.status == Status::dual_infeasible &&
-        !checkDualInfeasibility(problem, r.direction).proves(settings.infeasibilityTolerance)) {
+        !(r.direction.size() == n && measureRay(data, r.direction).proves(tol))) {
         control.log(1, "the unboundedness direction does not hold on the original problem");
         r.status = Status::numerical_error;
     }
@@ -120,9 +122,6 @@ bool farFromFeasible(const QpData& data, double primalResidual) {
     return primalResidual > 1e-6 * scale;
 }
 
-// A breakdown whose dual residual is met and whose primal residual is only
-// the rounding of rows too large for the tolerance: said as such, since no
-// other run can do better in double precision.
 // Row i of QpData as the user numbers it (one-based): a row of A, or the
 // bound of a variable.
 std::string rowName(const QpData& data, std::int64_t i) {
@@ -130,6 +129,9 @@ std::string rowName(const QpData& data, std::int64_t i) {
     return "the bound of variable " + std::to_string(data.boundVariable[i - data.userRows] + 1);
 }
 
+// A breakdown whose dual residual is met and whose primal residual is only
+// the rounding of rows too large for the tolerance: said as such, since no
+// other run can do better in double precision.
 bool roundingOnly(const QpData& data, const Result& r, const Settings& settings, const RunControl& control) {
     if (r.status != Status::numerical_error || r.x.empty() || !(r.dualResidual <= settings.tolerance)) return false;
     const RoundingFloor f = primalRoundingFloor(data, r.x, settings.tolerance);
@@ -153,11 +155,148 @@ void warnOfExactSums(const QpData& data, const Settings& settings, const RunCont
                 rows.unit());
 }
 
+// One solve's problem, its normal form and what steers it; a side problem
+// (the elastic problem, a nearest certificate) may not try the elastic
+// problem itself. resolve: what a Solver carries between its solves, or null.
+struct SolveContext {
+    const Problem& problem;
+    const QpData& data;
+    const Settings& settings;
+    const RunControl& control;
+    bool mayTryElastic;
+    ResolveState* resolve;
+};
+
+// The stages of a solve after its first run.
+enum class Stage { firstRun, elasticProblem, repeatRun };
+enum class Next {
+    report,                  // the result stands
+    elasticProblem,          // a breakdown far from feasible: is any point feasible at all?
+    repeatRun,               // a breakdown: again with full-rank factorisations, centred closer
+    repeatRunCostAtItsSize,  // the same with the cost at its own size, which the scaling had scaled down
+};
+
+// What follows a stage that gave r: every fallback is an outcome of this
+// check. A breakdown is repeated unless the settings say no, the solve must
+// stop, or its primal residual is only rounding that no run can improve on;
+// one far from feasible first asks the elastic problem. The dual residual
+// is judged on the original problem: a cost scaled down by c asks the scaled
+// iterations for c times that accuracy, against a regularisation and
+// refinement fixed in scaled units, so the repeat keeps the cost at its size.
+Next nextStage(Stage done, const Result& r, double runPrimalResidual, const Scaling& scaling,
+               const SolveContext& c) {
+    if (done == Stage::repeatRun || r.status != Status::numerical_error) return Next::report;
+    if (done == Stage::firstRun) {
+        if (!c.settings.repeatOnBreakdown || c.control.mustStop() || roundingOnly(c.data, r, c.settings, c.control))
+            return Next::report;
+        if (c.mayTryElastic && farFromFeasible(c.data, runPrimalResidual)) return Next::elasticProblem;
+    }
+    return scaling.scalesCostDown() ? Next::repeatRunCostAtItsSize : Next::repeatRun;
+}
+
+// A solve inside this one, within what is left of its time limit.
+Result innerSolve(const Problem& inner, const Settings& settings, const RunControl& control) {
+    Settings s = settings;
+    if (settings.timeLimit > 0.0) s.timeLimit = std::max(settings.timeLimit - control.elapsed(), 1e-3);
+    // Side problems keep one step length: klein1's elastic LP stalls with
+    // separate ones (its certificate then fails).
+    s.separateStepLengths = false;
+    return solveProblem(inner, s, false, nullptr);
+}
+
 // The elastic problem's multipliers, or the nearest certificate to them,
 // when they prove the problem infeasible with a margin (an optimum of the
 // elastic problem at the tolerance's level is a feasible problem's rounding,
-// not a proof).
-bool elasticCertificate(const Problem& problem, const Settings& settings, const RunControl& control, Result& r);
+// not a proof): then r becomes primal_infeasible with that certificate.
+bool elasticCertificate(const SolveContext& c, Result& r) {
+    const Result elastic = innerSolve(elasticProblem(c.problem), c.settings, c.control);
+    r.iterations += elastic.iterations;
+    // Its multipliers need not be optimal to prove infeasibility: the best
+    // iterate's, with the bound terms that cancel A'y, are checked.
+    if (elastic.y.empty()) return false;
+    std::vector<double> y = elastic.y, z = farkasBoundMultipliers(c.problem, y);
+    FarkasMeasures f = measureFarkas(c.data, y, z);
+    const double tol = c.settings.infeasibilityTolerance;
+    auto margin = [&] { return f.size > 0.0 && f.support <= -std::sqrt(tol) * f.size; };
+    auto provesWithMargin = [&] { return f.proves(tol) && margin(); };
+    if (!provesWithMargin() && margin() && !c.control.mustStop()) {
+        // A clear margin whose A'y + z is not met: the nearest certificate.
+        c.control.log(1, "the elastic problem's multipliers miss A'y + z = 0 by %.3e: the nearest certificate",
+                      f.residual / f.size);
+        const Result nearest = innerSolve(certificateProjection(c.problem, y), c.settings, c.control);
+        r.iterations += nearest.iterations;
+        if (!nearest.x.empty()) {
+            y = nearest.x;
+            z = farkasBoundMultipliers(c.problem, y);
+            f = measureFarkas(c.data, y, z);
+        }
+    }
+    if (!provesWithMargin()) {
+        c.control.log(1,
+                      "the elastic problem's multipliers prove nothing (violation %.3e, A'y + z %.3e, support %.3e)",
+                      elastic.objective, f.residual / f.size, f.support / f.size);
+        return false;
+    }
+    c.control.log(1, "the elastic problem proves infeasibility (least violation %.3e)", elastic.objective);
+    r.status = Status::primal_infeasible;
+    for (double& v : y) v /= f.size;
+    for (double& v : z) v /= f.size;
+    r.certificateY = std::move(y);
+    r.certificateZ = std::move(z);
+    return true;
+}
+
+// The first run and, after a breakdown, the fallbacks nextStage names.
+Result solveStages(const SolveContext& c) {
+    const QpData& data = c.data;
+    const Settings& settings = c.settings;
+    const RunControl& control = c.control;
+    ResolveState* resolve = c.resolve;
+    const Scaling scaling = equilibrate(data, settings.ruizIterations, settings.minScaleFactor, settings.maxScaleFactor);
+    std::optional<InteriorPoint> ipm(std::in_place, data, scaling, settings, control,
+                                     resolve ? resolve->factorization : nullptr);
+    const bool warm = resolve && !resolve->start.x.empty() && settings.warmStartShift > 0.0;
+    if (resolve) resolve->factorization = ipm->factorization();
+    RunOutcome first = ipm->run(firstRun(settings), warm ? &resolve->start : nullptr, settings.warmStartShift);
+    if (resolve) resolve->start = first.status == Status::optimal ? first.iterate : Iterate{};
+    Result r = report(*ipm, first, settings.tolerance, control.elapsed());
+    confirmCertificate(data, settings, control, r);
+    // A certificate that does not hold is a breakdown like any other.
+    Next next = nextStage(Stage::firstRun, r, first.measures.primalResidual, scaling, c);
+    if (next == Next::report) return r;
+    const Result firstResult = r;
+    if (next == Next::elasticProblem) {
+        control.log(1, "far from feasible: the elastic feasibility problem");
+        if (!elasticCertificate(c, r))
+            if (const auto stop = control.stopRequest()) r.status = *stop;
+        r.seconds = control.elapsed();
+        next = nextStage(Stage::elasticProblem, r, first.measures.primalResidual, scaling, c);
+        if (next == Next::report) return r;
+    }
+    // The first run's point is in firstResult, so its factors go first when
+    // the repeat run has a model of its own.
+    const bool costAtItsSize = next == Next::repeatRunCostAtItsSize;
+    if (costAtItsSize) {
+        ipm.reset();
+        ipm.emplace(data, scaling.costAtItsSize(), settings, control, resolve ? resolve->factorization : nullptr);
+        if (resolve) resolve->factorization = ipm->factorization();
+    }
+    control.log(1, "again with full-rank factorisations, centred closer%s", costAtItsSize ? ", the cost at its size" : "");
+    RunOutcome second = ipm->run(repeatRun(settings));
+    RunOutcome& kept = keptRun(first, second, ipm->termination());
+    kept.iterations = first.iterations + second.iterations;
+    if (&kept == &first) {
+        r = firstResult;
+        r.status = kept.status;
+        r.iterations = kept.iterations;
+        r.seconds = control.elapsed();
+        return r;
+    }
+    r = report(*ipm, kept, settings.tolerance, control.elapsed());
+    confirmCertificate(data, settings, control, r);
+    roundingOnly(data, r, settings, control);
+    return r;
+}
 
 }  // namespace
 
@@ -185,62 +324,7 @@ Result solveProblem(const Problem& problem, const Settings& settings, bool mayTr
     const dorvhost::FactorStop stop([&] { return control.mustStop(); });
     if (mayTryElastic) warnOfExactSums(data, settings, control);   // not again for the side problems
     try {
-        const Scaling scaling =
-            equilibrate(data, settings.ruizIterations, settings.minScaleFactor, settings.maxScaleFactor);
-        std::optional<InteriorPoint> ipm(std::in_place, data, scaling, settings, control,
-                                         resolve ? resolve->factorization : nullptr);
-        const bool warm = resolve && !resolve->start.x.empty() && settings.warmStartShift > 0.0;
-        if (resolve) resolve->factorization = ipm->factorization();
-        RunOutcome first = ipm->run(firstRun(settings), warm ? &resolve->start : nullptr, settings.warmStartShift);
-        if (resolve) resolve->start = first.status == Status::optimal ? first.iterate : Iterate{};
-        Result r = report(*ipm, first, settings.tolerance, control.elapsed());
-        confirmCertificate(problem, settings, control, r);
-        // A certificate that does not hold is a breakdown like any other.
-        if (r.status != Status::numerical_error || !settings.repeatOnBreakdown || control.mustStop() ||
-            roundingOnly(data, r, settings, control))
-            return r;
-        const Result firstResult = r;
-        // A run that ends far from feasible: the elastic problem tells
-        // whether there is a feasible point at all.
-        if (mayTryElastic && farFromFeasible(data, first.measures.primalResidual)) {
-            control.log(1, "far from feasible: the elastic feasibility problem");
-            if (elasticCertificate(problem, settings, control, r)) {
-                r.seconds = control.elapsed();
-                return r;
-            }
-            if (control.mustStop()) {
-                r.status = *control.stopRequest();
-                r.seconds = control.elapsed();
-                return r;
-            }
-        }
-        // The dual residual is judged on the original problem: a cost scaled
-        // down by c asks the scaled iterations for c times that accuracy,
-        // against a regularisation and refinement fixed in scaled units. The
-        // repeat run keeps the cost at its own size, on a model of its own;
-        // the first one's point is in firstResult, so its factors go first.
-        const bool costAtItsSize = scaling.scalesCostDown();
-        if (costAtItsSize) {
-            ipm.reset();
-            ipm.emplace(data, scaling.costAtItsSize(), settings, control, resolve ? resolve->factorization : nullptr);
-            if (resolve) resolve->factorization = ipm->factorization();
-        }
-        control.log(1, "again with full-rank factorisations, centred closer%s",
-                    costAtItsSize ? ", the cost at its size" : "");
-        RunOutcome second = ipm->run(repeatRun(settings));
-        RunOutcome& kept = keptRun(first, second, ipm->termination());
-        kept.iterations = first.iterations + second.iterations;
-        if (&kept == &first) {
-            r = firstResult;
-            r.status = kept.status;
-            r.iterations = kept.iterations;
-            r.seconds = control.elapsed();
-            return r;
-        }
-        r = report(*ipm, kept, settings.tolerance, control.elapsed());
-        confirmCertificate(problem, settings, control, r);
-        roundingOnly(data, r, settings, control);
-        return r;
+        return solveStages({problem, data, settings, control, mayTryElastic, resolve});
     } catch (const dorvhost::HostError& e) {
         control.log(1, "library error %s: %s", e.identifier().c_str(), e.text().c_str());
     } catch (const IUserException& e) {
@@ -250,57 +334,6 @@ Result solveProblem(const Problem& problem, const Settings& settings, bool mayTr
     failed.seconds = control.elapsed();
     return failed;
 }
-
-namespace {
-
-// A solve inside this one, within what is left of its time limit.
-Result innerSolve(const Problem& inner, const Settings& settings, const RunControl& control) {
-    Settings s = settings;
-    if (settings.timeLimit > 0.0) s.timeLimit = std::max(settings.timeLimit - control.elapsed(), 1e-3);
-    // Side problems keep one step length: klein1's elastic LP stalls with
-    // separate ones (its certificate then fails).
-    s.separateStepLengths = false;
-    return solveProblem(inner, s, false, nullptr);
-}
-
-bool elasticCertificate(const Problem& problem, const Settings& settings, const RunControl& control, Result& r) {
-    const Result elastic = innerSolve(elasticProblem(problem), settings, control);
-    r.iterations += elastic.iterations;
-    // Its multipliers need not be optimal to prove infeasibility: the best
-    // iterate's, with the bound terms that cancel A'y, are checked.
-    if (elastic.y.empty()) return false;
-    std::vector<double> y = elastic.y, z = farkasBoundMultipliers(problem, y);
-    FarkasMeasures f = checkPrimalInfeasibility(problem, y, z);
-    const double tol = settings.infeasibilityTolerance;
-    auto margin = [&] { return f.size > 0.0 && f.support <= -std::sqrt(tol) * f.size; };
-    auto provesWithMargin = [&] { return f.proves(tol) && margin(); };
-    if (!provesWithMargin() && margin() && !control.mustStop()) {
-        // A clear margin whose A'y + z is not met: the nearest certificate.
-        control.log(1, "the elastic problem's multipliers miss A'y + z = 0 by %.3e: the nearest certificate",
-                    f.residual / f.size);
-        const Result nearest = innerSolve(certificateProjection(problem, y), settings, control);
-        r.iterations += nearest.iterations;
-        if (!nearest.x.empty()) {
-            y = nearest.x;
-            z = farkasBoundMultipliers(problem, y);
-            f = checkPrimalInfeasibility(problem, y, z);
-        }
-    }
-    if (!provesWithMargin()) {
-        control.log(1, "the elastic problem's multipliers prove nothing (violation %.3e, A'y + z %.3e, support %.3e)",
-                    elastic.objective, f.residual / f.size, f.support / f.size);
-        return false;
-    }
-    control.log(1, "the elastic problem proves infeasibility (least violation %.3e)", elastic.objective);
-    r.status = Status::primal_infeasible;
-    for (double& v : y) v /= f.size;
-    for (double& v : z) v /= f.size;
-    r.certificateY = std::move(y);
-    r.certificateZ = std::move(z);
-    return true;
-}
-
-}  // namespace
 
 Result solve(const Problem& problem, const Settings& settings) {
     return solveProblem(problem, settings, true, nullptr);
