@@ -336,6 +336,7 @@ Result solveProblem(const Problem& problem, const Settings& settings, bool mayTr
 }
 
 Result solve(const Problem& problem, const Settings& settings) {
+    validate(settings);
     return solveProblem(problem, settings, true, nullptr);
 }
 

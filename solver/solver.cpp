@@ -55,6 +55,7 @@ void replace(std::vector<double>& values, const std::vector<double>& given, cons
 }  // namespace
 
 Solver::Solver(Problem problem, Settings settings) : state_(std::make_unique<State>()) {
+    validate(settings);
     state_->problem = std::move(problem);
     state_->settings = std::move(settings);
     state_->resolve.factorization = setUp(state_->problem, state_->settings);   // validates first

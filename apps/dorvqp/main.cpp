@@ -65,6 +65,12 @@ int main(int argc, char** argv) {
     if (!dorvqpcli::parseOptions(argc, argv, options)) return 2;
     if (options.mode == dorvqpcli::Mode::plot)
         return dorvqpcli::writeProfile(options.curves, options.profileFile) ? 0 : 1;
+    try {
+        dorvqp::validate(options.settings);
+    } catch (const dorvqp::BadInput& e) {
+        std::fprintf(stderr, "dorvqp: %s\n", e.what());
+        return 2;
+    }
     std::signal(SIGINT, onInterrupt);
     options.settings.interrupt = [] { return interruptRequested != 0; };
     return options.mode == dorvqpcli::Mode::suite ? dorvqpcli::runSuite(options) : solveOne(options);

@@ -1,6 +1,7 @@
 #include "options.h"
 
 #include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -21,11 +22,12 @@ void usage(const std::string& fault) {
                  "continuous relaxation of a file with integer columns instead of refusing it.\n");
 }
 
-bool positiveNumber(const std::string& text, double& value) {
+// The whole text as a double; its range is the settings' to check.
+bool isNumber(const std::string& text, double& value) {
     errno = 0;
     char* end = nullptr;
     value = std::strtod(text.c_str(), &end);
-    return !text.empty() && *end == '\0' && errno == 0 && std::isfinite(value) && value >= 0.0;
+    return !text.empty() && *end == '\0' && errno == 0;
 }
 
 }  // namespace
@@ -61,7 +63,7 @@ bool parseOptions(int argc, char** argv, Options& o) {
         };
         auto number = [&](double& into) {
             std::string text;
-            return value(text) && positiveNumber(text, into);
+            return value(text) && isNumber(text, into);
         };
         double v = 0.0;
         bool ok = true;
@@ -79,13 +81,13 @@ bool parseOptions(int argc, char** argv, Options& o) {
         } else if (arg == "--relax-integers") {
             o.reading.relaxIntegers = true;
         } else if (arg == "--tol") {
-            ok = number(v) && v > 0.0;
+            ok = number(v);
             o.settings.tolerance = o.settings.gapTolerance = v;
         } else if (arg == "--time-limit") {
             ok = number(o.settings.timeLimit);
         } else if (arg == "--max-iter") {
-            ok = number(v) && v == std::floor(v) && v <= 1e9;
-            o.settings.maxIterations = static_cast<int>(v);
+            ok = number(v) && v == std::floor(v) && std::fabs(v) <= INT_MAX;
+            if (ok) o.settings.maxIterations = static_cast<int>(v);
         } else if (arg == "-q" || arg == "--quiet") {
             o.settings.verbosity = 0;
         } else if (arg == "-v" || arg == "--verbose") {

@@ -26,7 +26,7 @@ struct Options {
 };
 
 // Parses argv; false (after printing the usage on stderr) when it is not a
-// valid command line.
+// valid command line. The settings' ranges are dorvqp::validate's.
 bool parseOptions(int argc, char** argv, Options& options);
 
 }  // namespace dorvqpcli

@@ -10,10 +10,10 @@
 #pragma once
 
 #include <cstdint>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "dorvqp/bad_input.h"
 #include "dorvqp/export.h"
 
 namespace dorvqp {
@@ -22,13 +22,6 @@ namespace dorvqp {
 // (9.999999999999998e19), so anything at 9e19 or beyond counts as infinite.
 inline constexpr double infiniteBound = 9e19;
 inline bool isFiniteBound(double bound) { return bound > -infiniteBound && bound < infiniteBound; }
-
-// Input that cannot describe a QP. what() names the source (problem, file,
-// line where there is one) and the fault.
-class DORVQP_API BadInput : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
 
 // A sparse matrix in compressed-column form with zero-based indices: the
 // entries of column j are at positions colStart[j] .. colStart[j+1]-1, row

@@ -6,6 +6,9 @@
 #include <functional>
 #include <string>
 
+#include "dorvqp/bad_input.h"
+#include "dorvqp/export.h"
+
 namespace dorvqp {
 
 struct Settings {
@@ -90,5 +93,16 @@ struct Settings {
     // residual exceeds this many times the tolerance.
     double certificateResidual = 1e5;
 };
+
+// Throws BadInput naming the first field outside its range: a number that
+// is not finite or not of the sign its use needs (the tolerances, the scale
+// factors, the regularisation and decouplingWeight above 0; the time limit,
+// shares, costs, accuracies and ranges at least 0), a count below 0
+// (stallIterations below 1), a verbosity other than 0, 1 or 2, stepToBoundary
+// outside (0, 1], lowPivotThreshold outside [0, 1), and bounds in the wrong
+// order (maxScaleFactor below minScaleFactor, maxRegularisation below
+// minRegularisation). solve() checks its settings so; front ends need only
+// convert their types.
+DORVQP_API void validate(const Settings& settings);
 
 }  // namespace dorvqp

@@ -9,11 +9,12 @@
 
 namespace dorvqp {
 
-// Throws BadInput when the problem is not valid (see validate). Every other
-// outcome, a failure of the numerics included, is a status of the result.
-// Solves on different threads run at the same time, each with the result it
-// has alone (bit for bit); the log and the interrupt are called on the
-// solving thread. A child forked while other threads solve can solve.
+// Throws BadInput when the settings or the problem are not valid (see the
+// validate functions). Every other outcome, a failure of the numerics
+// included, is a status of the result. Solves on different threads run at
+// the same time, each with the result it has alone (bit for bit); the log
+// and the interrupt are called on the solving thread. A child forked while
+// other threads solve can solve.
 DORVQP_API Result solve(const Problem& problem, const Settings& settings = Settings());
 
 }  // namespace dorvqp

@@ -35,7 +35,8 @@ struct VectorUpdate {
 // at the same time on different threads.
 class DORVQP_API Solver {
 public:
-    // Validates the problem (BadInput, as validate) and sets up.
+    // Validates the settings and the problem (BadInput, as the validate
+    // functions) and sets up.
     explicit Solver(Problem problem, Settings settings = Settings());
     ~Solver();
     Solver(const Solver&) = delete;

@@ -17,7 +17,9 @@ def solve(P, q, A, l, u, lb=None, ub=None, r=0.0, maximize=False, cancel=None, *
     too, and where both are given they must agree. q, l, u, lb, ub: vectors;
     a bound of +-inf or beyond +-9e19 (the files' 1e20) is none, and so is
     each of l, u, lb, ub given as None. Settings by keyword
-    (dorvqp.default_settings() lists them; an unknown one raises TypeError):
+    (dorvqp.default_settings() lists them; an unknown one or one of the wrong
+    type raises TypeError, one out of its range dorvqp.Error naming the
+    field of the C++ Settings):
     tolerance, gap_tolerance, time_limit (s, 0 for none), max_iter, verbose
     (the log on sys.stdout), ...
 

@@ -1,7 +1,6 @@
 #include "settings_keywords.h"
 
 #include <climits>
-#include <cmath>
 #include <string>
 #include <type_traits>
 
@@ -12,22 +11,21 @@ using dorvqp::Settings;
 
 std::string describe(py::handle value) { return py::repr(value).cast<std::string>(); }
 
+// The types only: the ranges are dorvqp::validate's, which solve() applies.
 double number(const char* name, py::handle value) {
     if (PyBool_Check(value.ptr()) || !PyNumber_Check(value.ptr()) || PyComplex_Check(value.ptr()))
         throw py::type_error(std::string(name) + " must be a number, got " + describe(value));
-    const double v = value.cast<double>();
-    if (!std::isfinite(v) || v < 0.0)
-        throw py::value_error(std::string(name) + " must be a finite number >= 0, got " + describe(value));
-    return v;
+    return value.cast<double>();
 }
 
-int integer(const char* name, py::handle value, long long largest) {
+int integer(const char* name, py::handle value) {
     if (PyBool_Check(value.ptr()) || !PyIndex_Check(value.ptr()))
         throw py::type_error(std::string(name) + " must be an integer, got " + describe(value));
     const long long v = py::reinterpret_steal<py::int_>(PyNumber_Index(value.ptr())).cast<long long>();
-    if (v < 0 || v > largest)
-        throw py::value_error(std::string(name) + " must be an integer from 0 to " + std::to_string(largest) +
-                              ", got " + describe(value));
+    if (v < INT_MIN || v > INT_MAX) {
+        PyErr_SetString(PyExc_OverflowError, (std::string(name) + " does not fit a C int: " + describe(value)).c_str());
+        throw py::error_already_set();
+    }
     return static_cast<int>(v);
 }
 
@@ -41,7 +39,7 @@ void assign(Settings& s, const char* name, py::handle value) {
     using T = std::remove_reference_t<decltype(s.*field)>;
     if constexpr (std::is_same_v<T, double>) s.*field = number(name, value);
     else if constexpr (std::is_same_v<T, bool>) s.*field = boolean(name, value);
-    else s.*field = integer(name, value, INT_MAX);
+    else s.*field = integer(name, value);
 }
 
 template <auto field>
@@ -50,7 +48,7 @@ py::object read(const Settings& s) {
 }
 
 void assignVerbose(Settings& s, const char* name, py::handle value) {
-    s.verbosity = PyBool_Check(value.ptr()) ? value.ptr() == Py_True : integer(name, value, 2);
+    s.verbosity = PyBool_Check(value.ptr()) ? value.ptr() == Py_True : integer(name, value);
 }
 py::object readVerbose(const Settings&) { return py::int_(0); }
 

@@ -114,7 +114,6 @@ TEST_F(Program, MisusedCommandLinesPrintTheUsageAndExitTwo) {
         {"@P @P", "more than one problem"},
         {"@P --tol", "missing or invalid value for --tol"},
         {"@P --tol abc", "missing or invalid value for --tol"},
-        {"@P --tol 0", "missing or invalid value for --tol"},
         {"@P --tol 1e-6x", "missing or invalid value for --tol"},
         {"@P --time-limit", "missing or invalid value for --time-limit"},
         {"@P --time-limit ten", "missing or invalid value for --time-limit"},
@@ -142,6 +141,25 @@ TEST_F(Program, MisusedCommandLinesPrintTheUsageAndExitTwo) {
         EXPECT_EQ(r.exitCode, 2) << c.arguments;
         EXPECT_EQ(r.err.rfind(std::string("dorvqp: ") + c.message + "\n", 0), 0u) << c.arguments << ": " << r.err;
         EXPECT_NE(r.err.find("\nusage: dorvqp PROBLEM"), std::string::npos) << c.arguments;
+        EXPECT_EQ(r.out, "") << c.arguments << ": solved anyway";
+    }
+}
+
+// The command line converts the values; their ranges are the library's.
+TEST_F(Program, SettingsOutOfRangeAreBadInputNamingTheField) {
+    const Misuse cases[] = {
+        {"@P --tol 0", "settings: tolerance must be a finite number above 0, got 0"},
+        {"@P --tol nan", "settings: tolerance must be a finite number above 0, got nan"},
+        {"@P --time-limit inf", "settings: timeLimit must be a finite number of at least 0, got inf"},
+        {"--suite root --tol 0", "settings: tolerance must be a finite number above 0, got 0"},
+    };
+    const std::string hs21 = dorvtest::projectDataDir() + "/qp/HS21";
+    for (const Misuse& c : cases) {
+        std::string arguments = c.arguments;
+        if (const auto at = arguments.find("@P"); at != std::string::npos) arguments.replace(at, 2, hs21);
+        const Outcome r = run(arguments);
+        EXPECT_EQ(r.exitCode, 2) << c.arguments;
+        EXPECT_EQ(r.err, std::string("dorvqp: ") + c.message + "\n") << c.arguments;
         EXPECT_EQ(r.out, "") << c.arguments << ": solved anyway";
     }
 }

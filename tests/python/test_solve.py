@@ -198,10 +198,14 @@ def test_settings_by_keyword():
     ({"max_iter": 1.5}, TypeError, "max_iter must be an integer"),
     ({"polish": 1}, TypeError, "polish must be True or False"),
     ({"verbose": "yes"}, TypeError, "verbose must be an integer"),
-    ({"tolerance": -1.0}, ValueError, "tolerance must be a finite number >= 0"),
-    ({"time_limit": math.nan}, ValueError, "time_limit must be a finite number"),
-    ({"max_iter": -1}, ValueError, "max_iter must be an integer from 0"),
-    ({"verbose": 3}, ValueError, "verbose must be an integer from 0 to 2"),
+    ({"max_iter": 2**40}, OverflowError, "max_iter does not fit a C int"),
+    # The ranges are the library's (dorvqp.Error, a ValueError), naming the
+    # field of Settings.
+    ({"tolerance": -1.0}, dorvqp.Error, "settings: tolerance must be a finite number above 0, got -1"),
+    ({"time_limit": math.nan}, dorvqp.Error, "settings: timeLimit must be a finite number of at least 0"),
+    ({"max_iter": -1}, dorvqp.Error, "settings: maxIterations must be a count of at least 0"),
+    ({"verbose": 3}, dorvqp.Error, "settings: verbosity must be 0, 1 or 2, got 3"),
+    ({"step_to_boundary": 1.5}, dorvqp.Error, r"settings: stepToBoundary must be in \(0, 1\]"),
 ])
 def test_bad_settings_raise(keywords, error, text):
     with pytest.raises(error, match=text):
