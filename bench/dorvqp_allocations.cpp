@@ -6,17 +6,13 @@
 // (MUMPS's own workspace included). Prints per problem the counts of the
 // middle iterations (the first few set up the workspace, the last ones run
 // the end game).
-#include <dlfcn.h>
-
-#include <algorithm>
 #include <atomic>
-#include <cstring>
 #include <cstdio>
 #include <cstdlib>
-#include <new>
 #include <string>
 #include <vector>
 
+#include "caller_counts.h"
 #include "dorvqp/io.h"
 #include "dorvqp/solve.h"
 
@@ -25,22 +21,7 @@ extern "C" void* __libc_calloc(std::size_t, std::size_t);
 extern "C" void* __libc_realloc(void*, std::size_t);
 
 namespace {
-
-enum Caller { solverLib, libraryLib, hostLib, otherCaller, callers };
-std::atomic<unsigned long long> newCount[callers], mallocCount{0};
-
-// Which of the project's shared objects holds the code at address.
-Caller callerOf(void* address) {
-    Dl_info info;
-    if (!dladdr(address, &info) || !info.dli_fname) return otherCaller;
-    const char* name = std::strrchr(info.dli_fname, '/');
-    name = name ? name + 1 : info.dli_fname;
-    if (std::strncmp(name, "libdorvqp.", 10) == 0) return solverLib;
-    if (std::strncmp(name, "libdorvutil.", 12) == 0) return libraryLib;
-    if (std::strncmp(name, "libdorvhost.", 12) == 0) return hostLib;
-    return otherCaller;
-}
-
+std::atomic<unsigned long long> mallocCount{0};
 }  // namespace
 
 extern "C" void* malloc(std::size_t size) {
@@ -57,21 +38,8 @@ extern "C" void* realloc(void* p, std::size_t size) {
 }
 
 namespace {
-__attribute__((noinline)) void* counted(std::size_t size, void* caller) {
-    newCount[callerOf(caller)].fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-}  // namespace
 
-void* operator new(std::size_t size) { return counted(size, __builtin_return_address(0)); }
-void* operator new[](std::size_t size) { return counted(size, __builtin_return_address(0)); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-
-namespace {
+using namespace callercounts;
 
 struct Sample {
     unsigned long long news[callers], mallocs;

@@ -75,6 +75,15 @@ Measures computeMeasures(const QpModel& model, const Iterate& it, const Residual
     return m;
 }
 
+OriginalPoint::OriginalPoint(const QpModel& model) {
+    const auto n = static_cast<std::size_t>(model.n()), m = static_cast<std::size_t>(model.m());
+    x.reserve(n);
+    w.reserve(m);
+    measure.dual.reserve(n);
+    measure.px.reserve(n);
+    measure.ax.reserve(m);
+}
+
 void measureOriginal(const QpModel& model, const Iterate& it, OriginalPoint& p) {
     model.originalVariables(it.x, p.x);
     model.originalMultipliers(it.y, it.z, p.w);

@@ -49,6 +49,11 @@ Measures computeMeasures(const QpModel& model, const Iterate& it, const Residual
 struct OriginalPoint {
     std::vector<double> x, w;
     PointMeasure measure;
+
+    OriginalPoint() = default;
+    // With the storage a measure of the model's iterates needs, so that the
+    // iterations' confirmations allocate nothing.
+    explicit OriginalPoint(const QpModel& model);
 };
 // Into p, reusing its storage.
 void measureOriginal(const QpModel& model, const Iterate& it, OriginalPoint& p);

@@ -5,7 +5,8 @@
 
 namespace dorvqp {
 
-Termination::Termination(const QpModel& model, const Settings& settings) : model_(model), settings_(settings) {
+Termination::Termination(const QpModel& model, const Settings& settings)
+    : model_(model), settings_(settings), original_(model) {
     start();
 }
 
