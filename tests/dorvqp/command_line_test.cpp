@@ -104,9 +104,12 @@ TEST_F(Program, MalformedDirectoriesGiveAClearMessageAndExitTwo) {
 struct Misuse {
     const char* arguments;  // after the program; @P stands for the shipped HS21
     const char* message;    // part of the first line on stderr
+    bool usage = true;      // followed by the usage
 };
 
-TEST_F(Program, MisusedCommandLinesPrintTheUsageAndExitTwo) {
+// A command line that cannot be converted prints the usage; a setting out of
+// its range is the library's bad input, naming the field.
+TEST_F(Program, MisusedCommandLinesExitTwoNamingTheFault) {
     const Misuse cases[] = {
         {"", "no problem given"},
         {"@P --bogus", "unknown option --bogus"},
@@ -131,6 +134,10 @@ TEST_F(Program, MisusedCommandLinesPrintTheUsageAndExitTwo) {
         {"--plot", "--plot needs OUT.png and at least one LABEL=CSV"},
         {"--plot out.png", "--plot needs at least one LABEL=CSV"},
         {"--plot out.png curve", "'curve' is not LABEL=CSV"},
+        {"@P --tol 0", "settings: tolerance must be a finite number above 0, got 0", false},
+        {"@P --tol nan", "settings: tolerance must be a finite number above 0, got nan", false},
+        {"@P --time-limit inf", "settings: timeLimit must be a finite number of at least 0, got inf", false},
+        {"--suite root --tol 0", "settings: tolerance must be a finite number above 0, got 0", false},
     };
     const std::string hs21 = dorvtest::projectDataDir() + "/qp/HS21";
     for (const Misuse& c : cases) {
@@ -140,26 +147,7 @@ TEST_F(Program, MisusedCommandLinesPrintTheUsageAndExitTwo) {
         const Outcome r = run(arguments);
         EXPECT_EQ(r.exitCode, 2) << c.arguments;
         EXPECT_EQ(r.err.rfind(std::string("dorvqp: ") + c.message + "\n", 0), 0u) << c.arguments << ": " << r.err;
-        EXPECT_NE(r.err.find("\nusage: dorvqp PROBLEM"), std::string::npos) << c.arguments;
-        EXPECT_EQ(r.out, "") << c.arguments << ": solved anyway";
-    }
-}
-
-// The command line converts the values; their ranges are the library's.
-TEST_F(Program, SettingsOutOfRangeAreBadInputNamingTheField) {
-    const Misuse cases[] = {
-        {"@P --tol 0", "settings: tolerance must be a finite number above 0, got 0"},
-        {"@P --tol nan", "settings: tolerance must be a finite number above 0, got nan"},
-        {"@P --time-limit inf", "settings: timeLimit must be a finite number of at least 0, got inf"},
-        {"--suite root --tol 0", "settings: tolerance must be a finite number above 0, got 0"},
-    };
-    const std::string hs21 = dorvtest::projectDataDir() + "/qp/HS21";
-    for (const Misuse& c : cases) {
-        std::string arguments = c.arguments;
-        if (const auto at = arguments.find("@P"); at != std::string::npos) arguments.replace(at, 2, hs21);
-        const Outcome r = run(arguments);
-        EXPECT_EQ(r.exitCode, 2) << c.arguments;
-        EXPECT_EQ(r.err, std::string("dorvqp: ") + c.message + "\n") << c.arguments;
+        EXPECT_EQ(r.err.find("\nusage: dorvqp PROBLEM") != std::string::npos, c.usage) << c.arguments;
         EXPECT_EQ(r.out, "") << c.arguments << ": solved anyway";
     }
 }
