@@ -1,6 +1,8 @@
 // Checks of a solution or a certificate on the problem's own data, summed in
 // long double: what the solver's statuses rest on, repeatable by anyone who
 // holds the problem and the vectors (a solution file's reader, a test).
+// A vector with a NaN or an infinite entry is no point, certificate or
+// direction: every measure that depends on it is NaN, and proves() is false.
 #pragma once
 
 #include <vector>

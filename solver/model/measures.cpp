@@ -40,6 +40,10 @@ double coneExcess(double lo, double hi, Sum v) {
     return excess;
 }
 
+bool allFinite(const std::vector<double>& v) {
+    return std::all_of(v.begin(), v.end(), [](double e) { return std::isfinite(e); });
+}
+
 double largest(const std::vector<Sum>& v) {
     double m = 0.0;
     for (Sum e : v) m = std::max(m, static_cast<double>(std::fabs(e)));
@@ -81,6 +85,10 @@ void measurePoint(const QpData& d, const std::vector<double>& x, const std::vect
         if ((w[i] > 0.0 && !isFiniteBound(d.u[i])) || (w[i] < 0.0 && !isFiniteBound(d.l[i])))
             m.signViolation = std::max(m.signViolation, std::fabs(w[i]));
     }
+    // A vector with a NaN or an infinity is no point: the sums above pass
+    // over NaN (std::max, comparisons), so what depends on it is NaN outright.
+    if (!allFinite(w) || !allFinite(freeZ)) m.dualResidual = m.signViolation = NAN;
+    if (!allFinite(x)) m.objective = m.primalResidual = m.dualResidual = m.signViolation = NAN;
 }
 
 std::vector<double> rowMultipliers(const QpData& d, const std::vector<double>& y, const std::vector<double>& z) {
@@ -106,6 +114,7 @@ FarkasMeasures measureFarkas(const QpData& d, const std::vector<double>& y, cons
     for (double v : z) f.size = std::max(f.size, std::fabs(v));
     f.residual = largest(aty);
     f.support = static_cast<double>(support);
+    if (!allFinite(y) || !allFinite(z)) f.size = f.residual = f.support = NAN;
     return f;
 }
 
@@ -122,6 +131,7 @@ RayMeasures measureRay(const QpData& d, const std::vector<double>& dir) {
     for (std::int64_t i = 0; i < d.m; ++i) r.coneViolation = std::max(r.coneViolation, coneExcess(d.l[i], d.u[i], ad[i]));
     r.curvature = largest(pd);
     r.slope = static_cast<double>(slope);
+    if (!allFinite(dir)) r.size = r.curvature = r.slope = r.coneViolation = NAN;
     return r;
 }
 
