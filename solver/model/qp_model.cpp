@@ -1,5 +1,6 @@
 #include "qp_model.h"
 
+#include <cmath>
 #include <utility>
 
 #include "dorvutil/sparse.h"
@@ -9,12 +10,22 @@
 namespace dorvqp {
 namespace {
 
-// A host sparse array of the coordinates with each value scaled.
+// A host sparse array of the coordinates with each value scaled. A value
+// that is zero or subnormal once scaled is no entry: a one-entry row of it
+// would be folded into its variable's bounds as side / value, which is
+// infinite or NaN, and its term in any product is below every tolerance.
 template <typename Scale>
 ArrayHolder scaledArray(const Coordinates& c, Scale scale) {
-    std::vector<double> values(c.size());
-    for (std::size_t k = 0; k < c.size(); ++k) values[k] = c.value[k] * scale(c.row[k], c.col[k]);
-    return ArrayHolder(tripletToCCS(c.row.data(), c.col.data(), values.data(), values.size(),
+    std::vector<std::int64_t> rows, cols;
+    std::vector<double> values;
+    for (std::size_t k = 0; k < c.size(); ++k) {
+        const double v = c.value[k] * scale(c.row[k], c.col[k]);
+        if (!std::isnormal(v)) continue;
+        rows.push_back(c.row[k]);
+        cols.push_back(c.col[k]);
+        values.push_back(v);
+    }
+    return ArrayHolder(tripletToCCS(rows.data(), cols.data(), values.data(), values.size(),
                                     static_cast<std::uint64_t>(c.cols), static_cast<std::uint64_t>(c.rows), true));
 }
 

@@ -90,6 +90,25 @@ std::vector<Case> cases() {
                       {4, 0, 1}, {5, 1, 1}, {6, 2, 1}, {7, 3, 1}},
                      {-1, 0, -1, -1, -1}, {0, 0, -inf, 0.5, 0, 0, 0, 0}, {0, 0, 0, inf, inf, inf, inf, inf}),
          Status::optimal, -0.5},
+        // A zero or subnormal coefficient as a row's only entry constrains
+        // nothing, or nothing can meet the row when 0 is outside its sides:
+        // min x1^2 + x2^2 + x1 - x2 s.t. -1 <= a x1 <= 2 (or 1 <= a x1 <= 2).
+        {"zero coefficient as a row's only entry",
+         makeProblem(2, {{0, 0, 2}, {1, 1, 2}}, {{0, 0, 0.0}}, {1, -1}, {-1}, {2}), Status::optimal, -0.5},
+        {"subnormal coefficient as a row's only entry",
+         makeProblem(2, {{0, 0, 2}, {1, 1, 2}}, {{0, 0, 1e-320}}, {1, -1}, {-1}, {2}), Status::optimal, -0.5},
+        {"zero coefficient as the only entry of a row 0 misses",
+         makeProblem(2, {{0, 0, 2}, {1, 1, 2}}, {{0, 0, 0.0}}, {1, -1}, {1}, {2}), Status::primal_infeasible, 0.0},
+        {"subnormal coefficient as the only entry of a row 0 misses",
+         makeProblem(2, {{0, 0, 2}, {1, 1, 2}}, {{0, 0, 1e-320}}, {1, -1}, {1}, {2}), Status::primal_infeasible,
+         0.0},
+        // A stored zero in a row that the bounds force forces nothing on its
+        // variable: min x2^2 - 0.6 x2 s.t. x1 + 0 x2 <= 0, x1 >= 0,
+        // 0 <= x2 <= 1. Optimum x2 = 0.3, not the bound 1.
+        {"zero entry of a forcing row",
+         makeProblem(2, {{1, 1, 2}}, {{0, 0, 1}, {0, 1, 0.0}, {1, 0, 1}, {2, 1, 1}}, {0, -0.6}, {-inf, 0, 0},
+                     {0, inf, 1}),
+         Status::optimal, -0.09},
         // x1 >= 1 and x1 <= 0 as two rows.
         {"contradicting bounds", makeProblem(1, {{0, 0, 1}}, {{0, 0, 1}, {1, 0, 1}}, {0}, {1, -inf}, {inf, 0}),
          Status::primal_infeasible, 0.0},
