@@ -134,8 +134,11 @@ double MA57_RealLDLFactor::solve(const double* rhs, std::int64_t k, double* x) {
         INFO(1) = kNoFactors;
         throw IUserException(ma57::solveErrorId, "Too many right-hand sides.");
     }
-    if (s.lower.entries() == 0) {
-        // As for null pivots: their directions are left out of the solution.
+    if (s.normA < 0.0) s.normA = ma57::normInf(s.lower, s.values.data());
+    if (s.normA == 0.0) {
+        // The zero matrix (no stored entries, or only zeros): every pivot is
+        // null, and as for any null pivot its direction is left out of the
+        // solution. (MUMPS would fix each pivot to one of the scaled matrix.)
         std::fill(x, x + count, 0.0);
         INFO(1) = 0;
         return 0.0;

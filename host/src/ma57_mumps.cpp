@@ -15,6 +15,12 @@ constexpr int kJobEnd = -2;
 // the null pivots of the KKT set, and a genuine pivot of a full-rank one
 // first falls below at 1e-6.
 constexpr double kNullPivotThreshold = 1.0e-10;
+// A null pivot is fixed at this multiple of the matrix's norm, so that the
+// solution's component along it is zero to 1e-20 and a b outside the range
+// adds nothing to x. (MUMPS's own fixing, a pivot of one in the scaled
+// matrix, gives that component the size of b, and refinement, whose
+// backward error falls as x grows, grew it further.)
+constexpr double kNullPivotFixation = 1.0e20;
 }  // namespace
 
 MumpsInstance::MumpsInstance() : copy_(copyForNewInstance()), id_() {
@@ -33,6 +39,7 @@ MumpsInstance::MumpsInstance() : copy_(copyForNewInstance()), id_() {
     icntl(4) = 0;    // verbosity
     icntl(24) = 1;   // null pivots are detected, not fatal: singular matrices factor
     cntl(3) = kNullPivotThreshold;
+    cntl(5) = kNullPivotFixation;
 }
 
 MumpsInstance::~MumpsInstance() {

@@ -159,7 +159,6 @@ int MA57_RealLDLFactor::Impl::solveInPlace(double* x, std::int64_t k) {
 
 int MA57_RealLDLFactor::Impl::refine(const double* b, double* x, std::int64_t k, std::int64_t maxSteps) {
     const std::size_t n = static_cast<std::size_t>(lower.n);
-    if (normA < 0.0) normA = ma57::normInf(lower, values.data());
     std::vector<double> berr(static_cast<std::size_t>(k));
     std::vector<double> residuals(n * static_cast<std::size_t>(k)), r, trial(n);
     double worst = 0.0;

@@ -71,6 +71,22 @@ def test_refactor_with_new_values_on_the_same_pattern(name):
         assert backward_error(K2, ldl.solve(B), B) <= 1e-12
 
 
+@pytest.mark.parametrize("K, b, x", [
+    (sp.csc_matrix((np.zeros(3), (range(3), range(3))), shape=(3, 3)), [1, 2, 3], [0, 0, 0]),
+    (sp.csc_matrix(([4.0, 3.0, 0.0], (range(3), range(3))), shape=(3, 3)), [1, 2, 3], [0.25, 2 / 3, 0]),
+    (np.diag([4.0, 3.0, 0.0]), [1, 2, 3], [0.25, 2 / 3, 0]),
+], ids=["zero values on a pattern", "stored zero pivot", "zero pivot without entries"])
+def test_null_directions_are_left_out(K, b, x):
+    np.testing.assert_allclose(dorvqp.LDL(K).solve(np.array(b, float)), x, rtol=0, atol=1e-15)
+
+
+def test_a_dependent_row_adds_nothing_outside_the_range():
+    # (1, -1) is outside the range of [1 1; 1 1]: the null pivot's
+    # component stays zero, whichever row is pivoted on.
+    x = dorvqp.LDL(np.ones((2, 2))).solve(np.array([1.0, -1.0]))
+    assert abs(abs(x).sum() - 1.0) < 1e-14 and abs(abs(x.sum()) - 1.0) < 1e-14, x
+
+
 def test_singular_and_empty_matrices():
     zero = dorvqp.LDL(sp.csc_matrix((3, 3)))
     assert (zero.rank, zero.inertia) == (0, (0, 0, 3))

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <ostream>
 
 #include "ccs_fixture.h"
 #include "kkt_matrix.h"
@@ -197,6 +198,57 @@ TEST(FactorObject, EmptyMatrices) {
     std::vector<double> b = {1, 2, 3}, x(3, 7.0);
     zero.solve(b.data(), 1, x.data());
     for (double v : x) EXPECT_EQ(v, 0.0);   // every direction is a null pivot's
+}
+
+// A singular matrix and a b outside its range: the solve leaves the null
+// pivots' directions out, with and without the stored zeros, and the
+// refinement (two steps by default) does not grow them. (A null pivot fixed
+// at one of the scaled matrix gave the all-zero pattern e b, and diag(4, 3, 0)
+// 24.46 in its null slot after refinement.)
+struct SingularCase {
+    const char* name;
+    std::vector<std::vector<double>> full;
+    bool keepZeroDiagonal;
+    std::vector<double> b, x;
+};
+
+void PrintTo(const SingularCase& c, std::ostream* os) { *os << c.name; }
+
+class SingularSolve : public ::testing::TestWithParam<SingularCase> {};
+
+TEST_P(SingularSolve, LeavesTheNullDirectionsOut) {
+    const SingularCase& c = GetParam();
+    MA57_RealLDLFactor f;
+    analyseAndFactor(f, lowerTriangle(c.full, c.keepZeroDiagonal));
+    std::vector<double> x(c.b.size(), 7.0);
+    f.solve(c.b.data(), 1, x.data());
+    EXPECT_GE(f.INFO(1), 0);
+    for (std::size_t i = 0; i < x.size(); ++i) EXPECT_NEAR(x[i], c.x[i], 1e-15) << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SmallMatrices, SingularSolve,
+    ::testing::Values(SingularCase{"zeroValuesOnAStoredDiagonal", {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}}, true,
+                                   {1, 2, 3}, {0, 0, 0}},
+                      SingularCase{"zeroPivotStored", {{4, 0, 0}, {0, 3, 0}, {0, 0, 0}}, true, {1, 2, 3},
+                                   {0.25, 2.0 / 3.0, 0}},
+                      SingularCase{"zeroPivotWithoutEntries", {{4, 0, 0}, {0, 3, 0}, {0, 0, 0}}, false, {1, 2, 3},
+                                   {0.25, 2.0 / 3.0, 0}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// [1 1; 1 1]: one null pivot, whichever row MUMPS pivots on first. A b it
+// reaches is solved; one it does not, b = (1, -1), leaves the null pivot's
+// component at zero, a solution of the other row's equation (the fixing at
+// one gave (6, -7)).
+TEST(SingularSolve, ADependentRowAddsNothingOutsideTheRange) {
+    MA57_RealLDLFactor f;
+    analyseAndFactor(f, lowerTriangle({{1, 1}, {1, 1}}));
+    ASSERT_EQ(f.INFO(25), 1);
+    std::vector<double> b = {2, 2, 1, -1}, x(4);
+    f.solve(b.data(), 2, x.data());
+    EXPECT_NEAR(x[0] + x[1], 2.0, 1e-14);
+    EXPECT_NEAR(std::fabs(x[2]) + std::fabs(x[3]), 1.0, 1e-14) << x[2] << " " << x[3];
+    EXPECT_NEAR(std::fabs(x[2] + x[3]), 1.0, 1e-14);
 }
 
 TEST(FactorObject, RefusesInvalidPatterns) {
