@@ -1,9 +1,12 @@
-// dorvqp PROBLEM [options]              solves one problem
+// dorvqp PROBLEM [options]              solves one problem ("-": standard input)
 // dorvqp --suite ROOT [options]         solves every problem directory under ROOT
 // dorvqp --plot OUT.png LABEL=CSV...    draws a performance profile from suite CSVs
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "dorvhost/parallel_session.h"
@@ -32,7 +35,24 @@ void useOneBlasThread() {
     if (!std::getenv("OPENBLAS_NUM_THREADS")) openblas_set_num_threads(1);
 }
 
+// A solution file that cannot be written is found out before the solve, not
+// after it: opened for appending (nothing it holds is lost), and removed
+// again when this made it.
+bool solutionFileWritable(const std::string& path) {
+    std::error_code ec;
+    const bool existed = std::filesystem::exists(path, ec);
+    std::FILE* file = std::fopen(path.c_str(), "a");
+    if (!file) {
+        std::fprintf(stderr, "dorvqp: %s: cannot write the solution file (%s)\n", path.c_str(), std::strerror(errno));
+        return false;
+    }
+    std::fclose(file);
+    if (!existed) std::filesystem::remove(path, ec);
+    return true;
+}
+
 int solveOne(const dorvqpcli::Options& options) {
+    if (!options.solutionFile.empty() && !solutionFileWritable(options.solutionFile)) return 2;
     try {
         dorvqp::ReadOptions reading = options.reading;
         reading.warning = [](const std::string& text) { std::fprintf(stderr, "dorvqp: warning: %s\n", text.c_str()); };
@@ -63,6 +83,14 @@ int main(int argc, char** argv) {
     useOneBlasThread();
     dorvqpcli::Options options;
     if (!dorvqpcli::parseOptions(argc, argv, options)) return 2;
+    if (options.mode == dorvqpcli::Mode::help) {
+        dorvqpcli::printUsage(stdout);
+        return 0;
+    }
+    if (options.mode == dorvqpcli::Mode::version) {
+        std::printf("dorvqp %s\n", DORVQP_VERSION_STRING);
+        return 0;
+    }
     if (options.mode == dorvqpcli::Mode::plot)
         return dorvqpcli::writeProfile(options.curves, options.profileFile) ? 0 : 1;
     try {

@@ -10,16 +10,8 @@ namespace dorvqpcli {
 namespace {
 
 void usage(const std::string& fault) {
-    if (!fault.empty()) std::fprintf(stderr, "dorvqp: %s\n", fault.c_str());
-    std::fprintf(stderr,
-                 "usage: dorvqp PROBLEM [--solution FILE] [--relax-integers] [--tol E] [--time-limit S] [--max-iter N]\n"
-                 "              [-q|-v]\n"
-                 "       dorvqp --suite ROOT [--objectives FILE] [--csv OUT] [--profile OUT.png]\n"
-                 "                           [--tol E] [--time-limit S] [--max-iter N]\n"
-                 "       dorvqp --plot OUT.png LABEL=CSV [LABEL=CSV ...]\n"
-                 "PROBLEM is a problem directory (P.mtx, A.mtx, q.mtx, l.mtx, u.mtx, r.txt) or an MPS or\n"
-                 "QPS file (fixed or free layout, gzip-compressed or not). --relax-integers solves the\n"
-                 "continuous relaxation of a file with integer columns instead of refusing it.\n");
+    std::fprintf(stderr, "dorvqp: %s\n", fault.c_str());
+    printUsage(stderr);
 }
 
 // The whole text as a double; its range is the settings' to check.
@@ -31,6 +23,28 @@ bool isNumber(const std::string& text, double& value) {
 }
 
 }  // namespace
+
+void printUsage(std::FILE* to) {
+    std::fprintf(to,
+                 "usage: dorvqp [options] PROBLEM\n"
+                 "       dorvqp --suite ROOT [--objectives FILE] [--csv OUT] [--profile OUT.png] [options]\n"
+                 "       dorvqp --plot OUT.png LABEL=CSV [LABEL=CSV ...]\n"
+                 "       dorvqp --help | --version\n"
+                 "PROBLEM is a problem directory (P.mtx, A.mtx, q.mtx, l.mtx, u.mtx, r.txt) or an MPS or\n"
+                 "QPS file (fixed or free layout, gzip-compressed or not); - reads the file from standard\n"
+                 "input, and -- ends the options (a PROBLEM that begins with -).\n"
+                 "options:\n"
+                 "  --solution FILE     write x, y, z and any certificate to FILE (checked before the solve)\n"
+                 "  --relax-integers    solve the continuous relaxation of a file with integer columns\n"
+                 "  --tol E             residual and gap tolerance (default 1e-9)\n"
+                 "  --time-limit S      seconds of wall time (default none)\n"
+                 "  --max-iter N        iterations per run (default 200)\n"
+                 "  -q, --quiet         the final line only\n"
+                 "  -v, --verbose       also the end game's steps and the factorisations\n"
+                 "  -h, --help          this text\n"
+                 "  --version           the program's version\n"
+                 "exit code: 0 optimal, 1 another status, 2 bad input or a misused command line\n");
+}
 
 bool parseOptions(int argc, char** argv, Options& o) {
     std::vector<std::string> args(argv + 1, argv + argc);
@@ -52,8 +66,18 @@ bool parseOptions(int argc, char** argv, Options& o) {
         if (o.curves.empty()) usage("--plot needs at least one LABEL=CSV");
         return !o.curves.empty();
     }
+    bool optionsEnded = false;
     for (std::size_t k = 0; k < args.size(); ++k) {
         const std::string& arg = args[k];
+        // After "--" and for "-" (standard input) an argument is the problem.
+        if (optionsEnded || arg == "-") {
+            if (!o.problem.empty()) {
+                usage("more than one problem");
+                return false;
+            }
+            o.problem = arg;
+            continue;
+        }
         // A value that starts with '-' is the next option, not a value: a
         // forgotten file name must not turn "-q" into one.
         auto value = [&](std::string& into) {
@@ -67,7 +91,15 @@ bool parseOptions(int argc, char** argv, Options& o) {
         };
         double v = 0.0;
         bool ok = true;
-        if (arg == "--suite") {
+        if (arg == "--") {
+            optionsEnded = true;
+        } else if (arg == "-h" || arg == "--help") {
+            o.mode = Mode::help;
+            return true;
+        } else if (arg == "--version") {
+            o.mode = Mode::version;
+            return true;
+        } else if (arg == "--suite") {
             o.mode = Mode::suite;
             ok = value(o.root);
         } else if (arg == "--objectives") {

@@ -38,7 +38,8 @@ struct ReadOptions {
 // or QSECTION (one triangle of P) or QMATRIX (all of P; the two triangles
 // must agree), and ENDATA. Exponents may be written with D (1.5D3). Rows and
 // columns keep their names. Throws BadInput naming the file, the line and
-// the fault.
+// the fault. The path "-" reads standard input to its end (messages then
+// name it "stdin").
 DORVQP_API Problem readMps(const std::string& path, const ReadOptions& options = {});
 
 // The MPS reader on text in memory; `source` stands for the file in
@@ -46,7 +47,7 @@ DORVQP_API Problem readMps(const std::string& path, const ReadOptions& options =
 DORVQP_API Problem parseMps(const std::string& text, const std::string& source, const ReadOptions& options = {});
 
 // Any problem path the solver reads: a directory is a problem directory,
-// any other file is read as MPS or QPS.
+// any other file, and "-" (standard input), is read as MPS or QPS.
 DORVQP_API Problem readProblem(const std::string& path, const ReadOptions& options = {});
 
 // Writes the problem as a free-layout QPS file that readMps reads back to the

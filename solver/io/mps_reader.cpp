@@ -277,7 +277,7 @@ Problem parseMps(const std::string& text, const std::string& source, const ReadO
 }
 
 Problem readMps(const std::string& path, const ReadOptions& options) {
-    return parseMps(readWholeFile(path), path, options);
+    return parseMps(readWholeFile(path), path == standardInputPath ? "stdin" : path, options);
 }
 
 }  // namespace dorvqp

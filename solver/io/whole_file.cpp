@@ -1,6 +1,7 @@
 // zlib's gz interface reads plain files unchanged, so one loop serves both.
 #include "whole_file.h"
 
+#include <unistd.h>
 #include <zlib.h>
 
 #include <memory>
@@ -10,7 +11,11 @@
 namespace dorvqp {
 
 std::string readWholeFile(const std::string& path) {
-    const std::unique_ptr<gzFile_s, int (*)(gzFile)> file(gzopen(path.c_str(), "rb"), gzclose);
+    // Standard input through a duplicate of its descriptor, which gzclose
+    // closes while stdin stays open.
+    const bool standardInput = path == standardInputPath;
+    gzFile opened = standardInput ? gzdopen(dup(STDIN_FILENO), "rb") : gzopen(path.c_str(), "rb");
+    const std::unique_ptr<gzFile_s, int (*)(gzFile)> file(opened, gzclose);
     if (!file) throw BadInput(path + ": cannot open");
     std::string text;
     char buffer[1 << 16];

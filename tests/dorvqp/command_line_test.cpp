@@ -28,10 +28,11 @@ using dorvqptest::slurp;
 
 class Program : public dorvqptest::ScratchFolderTest {
 protected:
-    Outcome run(const std::string& arguments) const {
+    // In the folder `in` when one is given.
+    Outcome run(const std::string& arguments, const fs::path& in = {}) const {
         const fs::path out = scratch_ / "stdout", err = scratch_ / "stderr";
-        const std::string command = std::string(DORVQP_PROGRAM) + " " + arguments + " >" + out.string() +
-                                    " 2>" + err.string();
+        const std::string command = (in.empty() ? "" : "cd " + in.string() + " && ") + DORVQP_PROGRAM + " " +
+                                    arguments + " >" + out.string() + " 2>" + err.string();
         const int status = std::system(command.c_str());
         Outcome r;
         r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -115,6 +116,8 @@ TEST_F(Program, MisusedCommandLinesExitTwoNamingTheFault) {
         {"@P --bogus", "unknown option --bogus"},
         {"@P -x", "unknown option -x"},
         {"@P @P", "more than one problem"},
+        {"- -", "more than one problem"},
+        {"@P -- @P", "more than one problem"},
         {"@P --tol", "missing or invalid value for --tol"},
         {"@P --tol abc", "missing or invalid value for --tol"},
         {"@P --tol 1e-6x", "missing or invalid value for --tol"},
@@ -147,7 +150,7 @@ TEST_F(Program, MisusedCommandLinesExitTwoNamingTheFault) {
         const Outcome r = run(arguments);
         EXPECT_EQ(r.exitCode, 2) << c.arguments;
         EXPECT_EQ(r.err.rfind(std::string("dorvqp: ") + c.message + "\n", 0), 0u) << c.arguments << ": " << r.err;
-        EXPECT_EQ(r.err.find("\nusage: dorvqp PROBLEM") != std::string::npos, c.usage) << c.arguments;
+        EXPECT_EQ(r.err.find("\nusage: dorvqp [options] PROBLEM") != std::string::npos, c.usage) << c.arguments;
         EXPECT_EQ(r.out, "") << c.arguments << ": solved anyway";
     }
 }
@@ -165,12 +168,39 @@ TEST_F(Program, SolutionFlagWritesAFileThatReadsBack) {
     char pres[40];
     std::snprintf(pres, sizeof pres, " pres=%.10g ", read.primalResidual);
     EXPECT_NE(r.out.find(pres), std::string::npos) << r.out;
-    // A file that cannot be written is an error after the final line.
-    const Outcome unwritable = run(dorvtest::projectDataDir() + "/qp/HS21 -q --solution " +
-                                   (scratch_ / "no-such-folder" / "s.txt").string());
-    EXPECT_EQ(unwritable.exitCode, 2);
-    EXPECT_NE(unwritable.out.find("status=optimal"), std::string::npos);
-    EXPECT_NE(unwritable.err.find("cannot write the solution file"), std::string::npos) << unwritable.err;
+}
+
+// A solution file that cannot be written ends the run before the solve (a
+// long solve used to end with "cannot write"), and one that can is left as
+// it was until the solve has ended.
+TEST_F(Program, SolutionFileIsCheckedBeforeTheSolve) {
+    const std::string hs21 = dorvtest::projectDataDir() + "/qp/HS21 -q --solution ";
+    for (const fs::path& bad : {scratch_ / "no-such-folder" / "s.txt", scratch_}) {
+        const Outcome r = run(hs21 + bad.string());
+        EXPECT_EQ(r.exitCode, 2) << bad;
+        EXPECT_EQ(r.out, "") << bad << ": solved anyway";
+        EXPECT_EQ(r.err.rfind("dorvqp: " + bad.string() + ": cannot write the solution file (", 0), 0u) << r.err;
+    }
+    // A problem that cannot be read leaves no solution file behind.
+    const fs::path file = scratch_ / "s.txt";
+    EXPECT_EQ(run((scratch_ / "nowhere").string() + " --solution " + file.string()).exitCode, 2);
+    EXPECT_FALSE(fs::exists(file));
+}
+
+TEST_F(Program, HelpAndVersionPrintOnStandardOutputAndExitZero) {
+    for (const char* option : {"--help", "-h", "@P --help"}) {
+        std::string arguments = option;
+        if (arguments.rfind("@P", 0) == 0) arguments.replace(0, 2, dorvtest::projectDataDir() + "/qp/HS21");
+        const Outcome r = run(arguments);
+        EXPECT_EQ(r.exitCode, 0) << option;
+        EXPECT_EQ(r.out.rfind("usage: dorvqp [options] PROBLEM\n", 0), 0u) << option << ": " << r.out;
+        EXPECT_NE(r.out.find("exit code: 0 optimal"), std::string::npos) << r.out;
+        EXPECT_EQ(r.err, "") << option;
+    }
+    const Outcome v = run("--version");
+    EXPECT_EQ(v.exitCode, 0);
+    EXPECT_EQ(v.out.rfind("dorvqp ", 0), 0u) << v.out;
+    EXPECT_EQ(v.out.back(), '\n');
 }
 
 TEST_F(Program, SuiteReportsTableSolvedCountAndCsv) {
@@ -257,6 +287,26 @@ TEST_F(Program, BrokenMpsFileExitsTwoNamingTheLine) {
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_NE(r.err.find(mps.string() + ":11: right-hand side '5.0.0' is not a number"), std::string::npos) << r.err;
     EXPECT_TRUE(r.out.empty()) << r.out;
+}
+
+// "-" reads the file from standard input, plain or gzip-compressed; after
+// "--" a name that begins with '-' is the problem.
+TEST_F(Program, ReadsAProblemFromStandardInputAndAfterDoubleDash) {
+    const fs::path mps = scratch_ / "-cli.mps";
+    std::ofstream(mps) << mpsText(false, false);
+    ASSERT_EQ(std::system(("gzip -k " + mps.string()).c_str()), 0);
+    for (const std::string& input : {mps.string(), mps.string() + ".gz"}) {
+        const Outcome r = run("-q - < " + input);
+        EXPECT_EQ(r.exitCode, 0) << input << ": " << r.err;
+        EXPECT_NE(r.out.find("status=optimal obj=1 "), std::string::npos) << r.out;
+    }
+    std::ofstream(scratch_ / "garbage") << "garbage\n";
+    const Outcome broken = run("- < " + (scratch_ / "garbage").string());
+    EXPECT_EQ(broken.exitCode, 2);
+    EXPECT_EQ(broken.err.rfind("dorvqp: stdin:1: not an MPS file", 0), 0u) << broken.err;
+    const Outcome dashed = run("-q -- -cli.mps", scratch_);
+    EXPECT_EQ(dashed.exitCode, 0) << dashed.err;
+    EXPECT_NE(dashed.out.find("status=optimal obj=1 "), std::string::npos) << dashed.out;
 }
 
 // tools/qps-convert writes a problem directory as QPS; the program solves
