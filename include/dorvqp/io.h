@@ -26,7 +26,7 @@ struct ReadOptions {
     // Receives each warning about a file that is read anyway, as
     // "FILE:LINE: text": duplicate entries summed, an UP bound below 0 with no
     // LO (the lower bound becomes -inf), dropped objective rows, unused RHS,
-    // RANGES or BOUNDS sets. Warnings are dropped when empty.
+    // RANGES or BOUNDS sets, a second section of P summed with the first. Warnings are dropped when empty.
     std::function<void(const std::string&)> warning;
 };
 
@@ -34,11 +34,13 @@ struct ReadOptions {
 // plain or gzip-compressed. Sections NAME, OBJSENSE (MIN/MAX), ROWS (N, E,
 // L, G; the first N row is the objective, later ones are dropped), COLUMNS,
 // RHS (on the objective row: minus the constant r), RANGES, BOUNDS (UP, LO,
-// FX, FR, MI, PL; bounds default to [0, inf)), then at most one of QUADOBJ
-// or QSECTION (one triangle of P) or QMATRIX (all of P; the two triangles
-// must agree), and ENDATA. Exponents may be written with D (1.5D3). Rows and
-// columns keep their names. Throws BadInput naming the file, the line and
-// the fault. The path "-" reads standard input to its end (messages then
+// FX, FR, MI, PL; bounds default to [0, inf)), then QUADOBJ or QSECTION (one
+// triangle of P) or QMATRIX (all of P; the two triangles must agree), each at
+// most once (a file with more than one sums them into P, with a warning),
+// and ENDATA. Exponents may be written with D (1.5D3). Rows and columns keep
+// their names. Throws BadInput naming the file, the line, the row or column
+// and the fault (an infinite bound or side on the wrong side, LO 1e30, is
+// refused there). The path "-" reads standard input to its end (messages then
 // name it "stdin").
 DORVQP_API Problem readMps(const std::string& path, const ReadOptions& options = {});
 

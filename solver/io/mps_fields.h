@@ -3,6 +3,7 @@
 
 #include <array>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -30,5 +31,8 @@ std::vector<std::string_view> tokens(std::string_view line);
 // Infinity with a sign; nothing for any other text (NaN, hexadecimal, "1.2x").
 // Beyond the range of double it is ±inf.
 std::optional<double> parseNumber(std::string_view text);
+
+// A row's or column's name as messages quote it: 'name'.
+inline std::string quoted(std::string_view name) { return "'" + std::string(name) + "'"; }
 
 }  // namespace dorvqp::mps

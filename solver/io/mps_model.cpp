@@ -1,5 +1,7 @@
 #include "mps_model.h"
 
+#include "mps_fields.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -11,8 +13,6 @@ constexpr int maxDuplicateWarnings = 10;
 
 template <class E>
 bool columnMajor(const E& a, const E& b) { return a.col != b.col ? a.col < b.col : a.row < b.row; }
-
-std::string quoted(std::string_view name) { return "'" + std::string(name) + "'"; }
 
 std::string number(double v) {
     char buffer[32];
@@ -90,7 +90,9 @@ void Model::addCoefficient(std::string_view columnName, std::string_view rowName
     }
     if (rowName.empty()) return;  // a column without entries
     const Row& r = row(rowName, line);
-    if (!std::isfinite(value)) throw fault(line, "coefficient " + number(value) + " is not finite");
+    if (!std::isfinite(value))
+        throw fault(line, "coefficient " + number(value) + " of column " + quoted(columnName) + " in row " +
+                              quoted(rowName) + " is not finite");
     if (r.kind == RowKind::dropped) return;
     coefficients_.push_back({r.index, at->second, value, line});
 }
@@ -111,7 +113,8 @@ bool Model::usesSet(SetChoice& choice, std::string_view set, const char* section
 void Model::addRhs(std::string_view set, std::string_view rowName, double value, int line) {
     if (!usesSet(rhsSet_, set, "RHS", line)) return;
     const Row& r = row(rowName, line);
-    if (!std::isfinite(value)) throw fault(line, "right-hand side " + number(value) + " is not finite");
+    if (!std::isfinite(value))
+        throw fault(line, "right-hand side " + number(value) + " of row " + quoted(rowName) + " is not finite");
     if (r.kind == RowKind::dropped) return;
     rhs_.push_back({r.index, 0, value, line});
 }
@@ -119,7 +122,7 @@ void Model::addRhs(std::string_view set, std::string_view rowName, double value,
 void Model::addRange(std::string_view set, std::string_view rowName, double value, int line) {
     if (!usesSet(rangeSet_, set, "RANGES", line)) return;
     const Row& r = row(rowName, line);
-    if (std::isnan(value)) throw fault(line, "range is not a number");
+    if (std::isnan(value)) throw fault(line, "range of row " + quoted(rowName) + " is not a number");
     if (r.kind == RowKind::objective || r.kind == RowKind::dropped) {
         warn(line, "a range on the N row " + quoted(rowName) + " is ignored");
         return;
@@ -133,7 +136,8 @@ void Model::addBound(std::string_view typeText, std::string_view set, std::strin
     for (char& c : type) c = static_cast<char>(c & ~0x20);
     static const char* const known[] = {"UP", "LO", "FX", "FR", "MI", "PL", "BV", "LI", "UI", "SC", "SI"};
     if (std::find(std::begin(known), std::end(known), type) == std::end(known))
-        throw fault(line, "bound type " + quoted(typeText) + " is none of UP, LO, FX, FR, MI, PL, BV, LI, UI, SC, SI");
+        throw fault(line, "bound type " + quoted(typeText) + " on column " + quoted(columnName) +
+                              " is none of UP, LO, FX, FR, MI, PL, BV, LI, UI, SC, SI");
     if (!usesSet(boundSet_, set, "BOUNDS", line)) return;
     Column& c = columns_[column(columnName, line)];
     const bool integerType = type == "BV" || type == "LI" || type == "UI" || type == "SI";
@@ -142,19 +146,25 @@ void Model::addBound(std::string_view typeText, std::string_view set, std::strin
         refuseInteger(c, std::string(integerType ? "integer" : "semi-continuous") + " (bound type " + type + ")", line);
     const bool needsValue = !(type == "FR" || type == "MI" || type == "PL" || type == "BV" || semicontinuous);
     if (needsValue && !value) throw fault(line, "bound " + type + " on " + quoted(columnName) + " needs a value");
-    if (value && std::isnan(*value)) throw fault(line, "bound value is not a number");
+    if (value && std::isnan(*value)) throw fault(line, "bound " + type + " on " + quoted(columnName) + " is not a number");
     if (integerType || semicontinuous) {
         if (!c.integer && !c.semicontinuous && relaxedColumns_++ == 0) firstRelaxedLine_ = line;
         (integerType ? c.integer : c.semicontinuous) = true;
     }
     c.anyBound = true;
     c.boundLine = line;
+    const bool setsLower = type != "UP" && type != "UI" && type != "PL" && !semicontinuous;
+    const bool setsUpper = type == "UP" || type == "UI" || type == "FX" || type == "FR" || type == "PL" ||
+                           type == "BV" || semicontinuous;
+    if (setsLower) c.lowerLine = line;
+    if (setsUpper) c.upperLine = line;
     if (type == "UP" || type == "UI" || (semicontinuous && value && *value != 0.0)) {
         c.ub = *value;
         // The established readers' rule: an upper bound below the default
         // lower bound 0 makes the column unbounded below.
         if (*value < 0.0 && !c.lowerGiven) {
             c.lb = -HUGE_VAL;
+            c.lowerLine = line;
             warn(line, "UP bound " + number(*value) + " on " + quoted(columnName) +
                            " with no LO bound: the lower bound becomes -inf");
         }
@@ -182,8 +192,10 @@ void Model::addBound(std::string_view typeText, std::string_view set, std::strin
 
 void Model::addHessian(std::string_view column1, std::string_view column2, double value, int line) {
     const std::int64_t i = column(column1, line), j = column(column2, line);
-    if (!std::isfinite(value)) throw fault(line, "Hessian entry " + number(value) + " is not finite");
-    hessian_.push_back({i, j, value, line});
+    if (!std::isfinite(value))
+        throw fault(line, "Hessian entry " + number(value) + " of (" + quoted(column1) + ", " + quoted(column2) +
+                              ") is not finite");
+    (hessianBothTriangles_ ? hessianBoth_ : hessianOne_).push_back({i, j, value, line});
 }
 
 std::vector<Model::Entry> Model::summed(std::vector<Entry> entries, const char* what) {
@@ -203,16 +215,39 @@ std::vector<Model::Entry> Model::summed(std::vector<Entry> entries, const char* 
     return out;
 }
 
+void Model::startHessianSection(const std::string& keyword, bool bothTriangles, int line) {
+    if (!firstHessianSection_.empty())
+        warn(line, keyword + " after " + firstHessianSection_ + ": the two sections are summed into P");
+    else
+        firstHessianSection_ = keyword;
+    hessianBothTriangles_ = bothTriangles;
+}
+
 // P's lower triangle (row >= col). One triangle: an entry (i, j) stands for
 // (j, i) too, so the two orders of a pair are repeats. Both triangles: each
-// off-diagonal pair must be given both ways with one value.
+// off-diagonal pair must be given both ways with one value. A file with
+// sections of both kinds gets the sum of the two.
 std::vector<Model::Entry> Model::lowerHessian() {
-    if (!hessianBothTriangles_) {
-        for (Entry& e : hessian_)
-            if (e.row < e.col) std::swap(e.row, e.col);
-        return summed(std::move(hessian_), "Hessian");
+    for (Entry& e : hessianOne_)
+        if (e.row < e.col) std::swap(e.row, e.col);
+    std::vector<Entry> lower = summed(std::move(hessianOne_), "Hessian");
+    const std::vector<Entry> both = lowerOfBothTriangles();
+    if (both.empty()) return lower;
+    lower.insert(lower.end(), both.begin(), both.end());
+    std::stable_sort(lower.begin(), lower.end(), columnMajor<Entry>);
+    std::vector<Entry> sum;
+    for (const Entry& e : lower) {
+        if (!sum.empty() && sum.back().row == e.row && sum.back().col == e.col) {
+            sum.back().value += e.value;
+        } else {
+            sum.push_back(e);
+        }
     }
-    const std::vector<Entry> all = summed(std::move(hessian_), "Hessian");
+    return sum;
+}
+
+std::vector<Model::Entry> Model::lowerOfBothTriangles() {
+    const std::vector<Entry> all = summed(std::move(hessianBoth_), "Hessian");
     std::vector<Entry> mirrored = all;
     for (Entry& e : mirrored) std::swap(e.row, e.col);
     std::sort(mirrored.begin(), mirrored.end(), columnMajor<Entry>);
@@ -237,6 +272,28 @@ std::vector<Model::Entry> Model::lowerHessian() {
     return lower;
 }
 
+namespace {
+
+std::string wrongSide(const std::string& what, const char* side, double value) {
+    return what + " has " + side + " " + number(value) +
+           ", an infinite bound on the wrong side (at or beyond 9e19 is no bound): no value meets it";
+}
+
+}  // namespace
+
+void Model::checkColumnBounds(const Column& c) const {
+    if (c.lb >= infiniteBound) throw fault(c.lowerLine, wrongSide("column " + quoted(c.name), "lower bound", c.lb));
+    if (c.ub <= -infiniteBound) throw fault(c.upperLine, wrongSide("column " + quoted(c.name), "upper bound", c.ub));
+}
+
+void Model::checkRowSides(const Problem& p, const std::vector<int>& sideLine) const {
+    for (std::int64_t i = 0; i < p.m; ++i) {
+        if (p.l[i] >= infiniteBound) throw fault(sideLine[i], wrongSide("row " + quoted(rowNames_[i]), "lower side", p.l[i]));
+        if (p.u[i] <= -infiniteBound)
+            throw fault(sideLine[i], wrongSide("row " + quoted(rowNames_[i]), "upper side", p.u[i]));
+    }
+}
+
 Problem Model::finish() {
     Problem p;
     p.name = name_;
@@ -256,11 +313,13 @@ Problem Model::finish() {
     p.A = SparseMatrix::fromTriplets(p.m, p.n, ar, ac, av);
 
     std::vector<double> rhs(p.m, 0.0);
+    std::vector<int> sideLine(p.m, 0);  // the last RHS or RANGES line of each row
     for (const Entry& e : summed(std::move(rhs_), "RHS")) {
         if (e.row < 0) {
             p.r = -e.value;
         } else {
             rhs[e.row] = e.value;
+            sideLine[e.row] = e.line;
         }
     }
     p.l.resize(p.m);
@@ -273,12 +332,14 @@ Problem Model::finish() {
     for (const Entry& e : summed(std::move(ranges_), "RANGES")) {
         const std::int64_t i = e.row;
         const double b = rhs[i], range = e.value;
+        sideLine[i] = std::max(sideLine[i], e.line);
         switch (rowKinds_[i]) {
             case RowKind::less: p.l[i] = b - std::fabs(range); break;
             case RowKind::greater: p.u[i] = b + std::fabs(range); break;
             default: (range >= 0.0 ? p.u[i] : p.l[i]) = b + range; break;
         }
     }
+    checkRowSides(p, sideLine);
 
     p.lb.resize(p.n);
     p.ub.resize(p.n);
@@ -286,6 +347,7 @@ Problem Model::finish() {
         Column& c = columns_[j];
         if (c.integer && !c.anyBound) c.ub = 1.0;  // the default bounds of a marked integer column
         if (c.semicontinuous) c.lb = std::min(c.lb, 0.0);
+        checkColumnBounds(c);
         if (c.lb > c.ub)
             throw fault(c.boundLine, "column " + quoted(c.name) + " has lower bound " + number(c.lb) +
                                          " above its upper bound " + number(c.ub));

@@ -32,9 +32,12 @@ public:
     void addRange(std::string_view set, std::string_view row, double value, int line);
     void addBound(std::string_view type, std::string_view set, std::string_view column, std::optional<double> value,
                   int line);
-    // One entry of P: both triangles (QMATRIX) or one (QUADOBJ, QSECTION).
+    // A section of P's entries begins: both triangles (QMATRIX) or one
+    // (QUADOBJ, QSECTION). A second one is summed with the first, with a
+    // warning.
+    void startHessianSection(const std::string& keyword, bool bothTriangles, int line);
+    // One entry of P, in the convention of the section it is in.
     void addHessian(std::string_view column1, std::string_view column2, double value, int line);
-    void setHessianHoldsBothTriangles(bool both) { hessianBothTriangles_ = both; }
     // True for the objective row's name (the first N row).
     bool isObjective(std::string_view row) const;
 
@@ -52,7 +55,7 @@ private:
         std::string name;
         double lb = 0.0, ub = HUGE_VAL;
         bool lowerGiven = false, anyBound = false, integer = false, semicontinuous = false;
-        int boundLine = 0;
+        int boundLine = 0, lowerLine = 0, upperLine = 0;  // the last bound, the last to set each side
     };
     struct Entry {
         std::int64_t row, col;  // row -1: the objective
@@ -73,6 +76,11 @@ private:
     // Sorted by (col, row) with repeats summed, one warning each.
     std::vector<Entry> summed(std::vector<Entry> entries, const char* what);
     std::vector<Entry> lowerHessian();
+    std::vector<Entry> lowerOfBothTriangles();
+    // Sides that no value meets (an infinite bound on the wrong side), named
+    // with the line that set them.
+    void checkColumnBounds(const Column& c) const;
+    void checkRowSides(const Problem& p, const std::vector<int>& sideLine) const;
 
     std::string source_;
     ReadOptions options_;
@@ -92,8 +100,10 @@ private:
     std::int64_t relaxedColumns_ = 0;
     int firstRelaxedLine_ = 0;
 
-    std::vector<Entry> coefficients_, rhs_, ranges_, hessian_;
+    std::vector<Entry> coefficients_, rhs_, ranges_;
+    std::vector<Entry> hessianOne_, hessianBoth_;  // one triangle, both triangles
     bool hessianBothTriangles_ = false;
+    std::string firstHessianSection_;
     SetChoice rhsSet_, rangeSet_, boundSet_;
     int duplicateWarnings_ = 0, lastDuplicateLine_ = 0;
 };

@@ -17,6 +17,7 @@ namespace {
 
 using mps::Fields;
 using mps::Layout;
+using mps::quoted;
 
 struct Line {
     std::string_view text;
@@ -84,7 +85,8 @@ private:
     void enter(const Line& line);
     void data(const Line& line);
     Fields fields(const Line& line) const;
-    double value(std::string_view text, const char* what, int line) const;
+    // `of` names the row or column the value belongs to.
+    double value(std::string_view text, const std::string& what, const std::string& of, int line) const;
 
     const std::vector<Line>& lines_;
     Layout layout_;
@@ -93,6 +95,7 @@ private:
     Section section_ = Section::none;
     std::string sectionName_;
     bool sawRows_ = false, sawColumns_ = false, senseGiven_ = false;
+    std::string hessianSections_;  // the keywords of P's sections so far
 };
 
 Problem Parser::run() {
@@ -124,9 +127,11 @@ void Parser::enter(const Line& line) {
         throw fault(line.number, "unknown section '" + std::string(words[0]) + "'");
     }
     if (section_ == Section::objsense && !senseGiven_) throw fault(line.number, "OBJSENSE gives no MIN or MAX");
-    if (header->section == section_)
-        throw fault(line.number, keyword == sectionName_ ? "a second " + keyword + " section"
-                                                         : keyword + " after " + sectionName_ + ": P takes one section");
+    // P's sections, each once, may follow one another: their entries are summed.
+    const bool anotherHessianSection = header->section == Section::quadratic && section_ == Section::quadratic &&
+                                       hessianSections_.find(keyword + " ") == std::string::npos;
+    if (header->section == section_ && !anotherHessianSection)
+        throw fault(line.number, "a second " + keyword + " section");
     if (header->section < section_)
         throw fault(line.number, "section " + keyword + " after " + sectionName_ + ": the order is " + sectionOrder);
     for (const auto& [needed, seen, neededName] :
@@ -141,7 +146,8 @@ void Parser::enter(const Line& line) {
     if (section_ == Section::name && words.size() > 1) model_.setName(std::string(words[1]));
     if (section_ == Section::objsense && words.size() > 1) data({words[1], line.number});
     if (section_ == Section::quadratic) {
-        model_.setHessianHoldsBothTriangles(keyword == "QMATRIX");
+        hessianSections_ += keyword + " ";
+        model_.startHessianSection(keyword, keyword == "QMATRIX", line.number);
         if (keyword == "QSECTION" && words.size() > 1 && !model_.isObjective(words[1]))
             throw fault(line.number, "QSECTION of row '" + std::string(words[1]) +
                                          "': quadratic constraints are not supported");
@@ -184,10 +190,10 @@ Fields Parser::fields(const Line& line) const {
     return f;
 }
 
-double Parser::value(std::string_view text, const char* what, int line) const {
-    if (text.empty()) throw fault(line, std::string("missing ") + what);
+double Parser::value(std::string_view text, const std::string& what, const std::string& of, int line) const {
+    if (text.empty()) throw fault(line, "missing " + what + " " + of);
     const std::optional<double> v = mps::parseNumber(text);
-    if (!v) throw fault(line, std::string(what) + " '" + std::string(text) + "' is not a number");
+    if (!v) throw fault(line, what + " '" + std::string(text) + "' " + of + " is not a number");
     return *v;
 }
 
@@ -215,8 +221,11 @@ void Parser::data(const Line& line) {
                 break;
             }
             if (f[2].empty() && !f[3].empty()) throw fault(at, "a coefficient without a row");
-            model_.addCoefficient(f[1], f[2], f[2].empty() ? 0.0 : value(f[3], "coefficient", at), at);
-            if (!f[4].empty()) model_.addCoefficient(f[1], f[4], value(f[5], "coefficient", at), at);
+            for (std::size_t k : {2, 4}) {
+                if (k == 4 && f[k].empty()) break;
+                const std::string of = "of column " + quoted(f[1]) + " in row " + quoted(f[k]);
+                model_.addCoefficient(f[1], f[k], f[k].empty() ? 0.0 : value(f[k + 1], "coefficient", of, at), at);
+            }
             break;
         case Section::rhs:
         case Section::ranges: {
@@ -224,7 +233,7 @@ void Parser::data(const Line& line) {
             for (std::size_t k : {2, 4}) {
                 if (f[k].empty() && k == 4) break;
                 if (f[k].empty()) throw fault(at, std::string("a ") + (rhs ? "RHS" : "RANGES") + " line without a row");
-                const double v = value(f[k + 1], rhs ? "right-hand side" : "range", at);
+                const double v = value(f[k + 1], rhs ? "right-hand side" : "range", "of row " + quoted(f[k]), at);
                 rhs ? model_.addRhs(f[1], f[k], v, at) : model_.addRange(f[1], f[k], v, at);
             }
             break;
@@ -232,13 +241,14 @@ void Parser::data(const Line& line) {
         case Section::bounds: {
             if (f[2].empty()) throw fault(at, "a bound needs a type, a column and (mostly) a value");
             std::optional<double> v;
-            if (!f[3].empty()) v = value(f[3], "bound", at);
+            if (!f[3].empty()) v = value(f[3], std::string(f[0]) + " bound", "of column " + quoted(f[2]), at);
             model_.addBound(f[0], f[1], f[2], v, at);
             break;
         }
         case Section::quadratic:
             if (f[2].empty()) throw fault(at, "a Hessian entry needs two columns and a value");
-            model_.addHessian(f[1], f[2], value(f[3], "Hessian entry", at), at);
+            model_.addHessian(f[1], f[2],
+                              value(f[3], "Hessian entry", "of (" + quoted(f[1]) + ", " + quoted(f[2]) + ")", at), at);
             break;
         default: break;
     }

@@ -285,7 +285,7 @@ TEST_F(Program, BrokenMpsFileExitsTwoNamingTheLine) {
     std::ofstream(mps) << text;
     const Outcome r = run(mps.string());
     EXPECT_EQ(r.exitCode, 2);
-    EXPECT_NE(r.err.find(mps.string() + ":11: right-hand side '5.0.0' is not a number"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(mps.string() + ":11: right-hand side '5.0.0' of row 'LIM1' is not a number"), std::string::npos) << r.err;
     EXPECT_TRUE(r.out.empty()) << r.out;
 }
 
