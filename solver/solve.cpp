@@ -46,7 +46,8 @@ Result report(const InteriorPoint& ipm, const RunOutcome& run, double tolerance,
     r.primalResidual = run.measures.primalResidual;
     r.dualResidual = run.measures.dualResidual;
     r.gap = run.measures.gap;
-    if (run.iterate.x.empty()) return r;
+    // (A problem without variables has an empty x all the same.)
+    if (!run.hasIterate) return r;
     // The iterations measure in the scaled problem and check on the original
     // one only near the tolerance; far from it a row of large terms can look
     // twenty times better in the scaled double sums than it is. What is
@@ -102,8 +103,8 @@ RunOutcome& keptRun(RunOutcome& first, RunOutcome& second, const Termination& te
     if (second.status == Status::numerical_error) return first;
     const bool stopped = second.status == Status::time_limit || second.status == Status::interrupted ||
                          second.status == Status::max_iterations;
-    if (stopped && !first.iterate.x.empty() &&
-        (second.iterate.x.empty() ||
+    if (stopped && first.hasIterate &&
+        (!second.hasIterate ||
          !(termination.distance(second.measures) <= termination.distance(first.measures)))) {
         first.status = second.status;
         return first;

@@ -97,6 +97,7 @@ RunOutcome InteriorPoint::run(const Variant& variant, const Iterate* warm, doubl
             break;
         }
     }
+    out.hasIterate = true;
     const KktStatistics& kkt = newton_.statistics();
     control_.log(2, "  KKT factorisations so far %d (%d at the low pivot threshold), refinement steps %d",
                  kkt.factorizations, kkt.lowPivotFactorizations, kkt.refinementSteps);

@@ -30,6 +30,7 @@ struct Variant {
 struct RunOutcome {
     Status status = Status::numerical_error;
     int iterations = 0;
+    bool hasIterate = false;  // false when the run failed before its first iterate
     Iterate iterate;   // scaled; the best one unless optimal
     Measures measures;
     std::vector<double> direction;  // scaled; the ray of a dual_infeasible end

@@ -109,6 +109,10 @@ std::vector<Case> cases() {
          makeProblem(2, {{1, 1, 2}}, {{0, 0, 1}, {0, 1, 0.0}, {1, 0, 1}, {2, 1, 1}}, {0, -0.6}, {-inf, 0, 0},
                      {0, inf, 1}),
          Status::optimal, -0.09},
+        // No variables: each row's activity is 0, which meets 0 <= . <= 2
+        // and misses 1 <= . <= 2 (y then proves it).
+        {"no columns, a row 0 meets", makeProblem(0, {}, {}, {}, {0}, {2}, 1.5), Status::optimal, 1.5},
+        {"no columns and an infeasible row", makeProblem(0, {}, {}, {}, {1}, {2}), Status::primal_infeasible, 0.0},
         // x1 >= 1 and x1 <= 0 as two rows.
         {"contradicting bounds", makeProblem(1, {{0, 0, 1}}, {{0, 0, 1}, {1, 0, 1}}, {0}, {1, -inf}, {inf, 0}),
          Status::primal_infeasible, 0.0},
@@ -134,6 +138,7 @@ TEST_P(SolveStatus, EndsWithItsStatus) {
     const Case c = cases()[GetParam()];
     const dorvqp::Result result = dorvqp::solve(c.problem, dorvqp::Settings{});
     EXPECT_STREQ(dorvqp::statusName(result.status), dorvqp::statusName(c.status)) << c.name;
+    EXPECT_EQ(result.y.size(), static_cast<std::size_t>(c.problem.m)) << c.name;
     // Each status is checked on what backs it, on the problem's own data.
     if (c.status == Status::optimal) {
         EXPECT_NEAR(result.objective, c.objective, 1e-8) << c.name;
