@@ -23,6 +23,11 @@ namespace dorvqp {
 inline constexpr double infiniteBound = 9e19;
 inline bool isFiniteBound(double bound) { return bound > -infiniteBound && bound < infiniteBound; }
 
+// The largest magnitude an entry of P, q or A may have: the method forms
+// products of two entries (1e150 squared is 1e300, near the largest double),
+// so a problem with larger ones is refused rather than solved into overflow.
+inline constexpr double largestMagnitude = 1e150;
+
 // A sparse matrix in compressed-column form with zero-based indices: the
 // entries of column j are at positions colStart[j] .. colStart[j+1]-1, row
 // rowIndex[k], value values[k]. Rows within a column may come in any order;
@@ -71,8 +76,9 @@ struct Problem {
 
 // Throws BadInput naming the first fault: sizes that do not match n and m,
 // a malformed compressed-column matrix, values that are not finite (NaN
-// bounds included), a lower bound above its upper bound, an infinite bound on
-// the wrong side (l = +inf), or a P whose two triangles disagree.
+// bounds included) or, in P, q and A, above largestMagnitude, a lower bound
+// above its upper bound, an infinite bound on the wrong side (l = +inf), or a
+// P whose two triangles disagree.
 DORVQP_API void validate(const Problem& problem);
 
 }  // namespace dorvqp

@@ -20,6 +20,11 @@ std::string number(double v) {
     return buffer;
 }
 
+// Why a coefficient is refused: not finite, or too large for the solver.
+std::string beyondLargest(double value) {
+    return std::isfinite(value) ? " is beyond the largest magnitude the solver takes (1e150)" : " is not finite";
+}
+
 }  // namespace
 
 Model::Model(std::string source, const ReadOptions& options, std::vector<std::string>& warnings)
@@ -90,9 +95,9 @@ void Model::addCoefficient(std::string_view columnName, std::string_view rowName
     }
     if (rowName.empty()) return;  // a column without entries
     const Row& r = row(rowName, line);
-    if (!std::isfinite(value))
+    if (!(std::fabs(value) <= largestMagnitude))
         throw fault(line, "coefficient " + number(value) + " of column " + quoted(columnName) + " in row " +
-                              quoted(rowName) + " is not finite");
+                              quoted(rowName) + beyondLargest(value));
     if (r.kind == RowKind::dropped) return;
     coefficients_.push_back({r.index, at->second, value, line});
 }
@@ -192,9 +197,9 @@ void Model::addBound(std::string_view typeText, std::string_view set, std::strin
 
 void Model::addHessian(std::string_view column1, std::string_view column2, double value, int line) {
     const std::int64_t i = column(column1, line), j = column(column2, line);
-    if (!std::isfinite(value))
-        throw fault(line, "Hessian entry " + number(value) + " of (" + quoted(column1) + ", " + quoted(column2) +
-                              ") is not finite");
+    if (!(std::fabs(value) <= largestMagnitude))
+        throw fault(line, "Hessian entry " + number(value) + " of (" + quoted(column1) + ", " + quoted(column2) + ")" +
+                              beyondLargest(value));
     (hessianBothTriangles_ ? hessianBoth_ : hessianOne_).push_back({i, j, value, line});
 }
 

@@ -97,14 +97,14 @@ RunOutcome InteriorPoint::run(const Variant& variant, const Iterate* warm, doubl
             break;
         }
     }
-    out.hasIterate = true;
     const KktStatistics& kkt = newton_.statistics();
     control_.log(2, "  KKT factorisations so far %d (%d at the low pivot threshold), refinement steps %d",
                  kkt.factorizations, kkt.lowPivotFactorizations, kkt.refinementSteps);
+    out.hasIterate = out.status == Status::optimal || termination_.hasBest();
     if (out.status == Status::optimal) {
         out.iterate = it_;
         out.measures = termination_.measure(it_);
-    } else {
+    } else if (out.hasIterate) {
         it_ = termination_.best();
         out.iterate = it_;
         out.measures = termination_.bestMeasures();

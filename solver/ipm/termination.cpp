@@ -33,8 +33,15 @@ bool Termination::nearlyConverged(const Measures& m) const {
 }
 
 double Termination::distance(const Measures& m) const {
-    return std::max({m.primalResidual / settings_.tolerance, m.dualResidual / settings_.tolerance,
-                     relativeGap(m) / settings_.gapTolerance});
+    // NaN when any measure is: std::max would pass over it, and an iterate
+    // with a NaN could then look like the best one.
+    double worst = 0.0;
+    for (double d : {m.primalResidual / settings_.tolerance, m.dualResidual / settings_.tolerance,
+                     relativeGap(m) / settings_.gapTolerance}) {
+        if (std::isnan(d)) return d;
+        worst = std::max(worst, d);
+    }
+    return worst;
 }
 
 // Residuals near the tolerance in the scaled problem, summed in double, are
@@ -60,6 +67,7 @@ Measures Termination::measure(const Iterate& it) const { return measure(it, comp
 
 void Termination::start() {
     best_ = Iterate();
+    hasBest_ = false;
     bestMeasures_ = Measures();  // unknown until an iterate is measured
     bestMeasures_.primalObjective = bestMeasures_.primalResidual = bestMeasures_.dualResidual = bestMeasures_.gap = NAN;
     bestMerit_ = progressMerit_ = progressInfeasibility_ = HUGE_VAL;
@@ -68,7 +76,6 @@ void Termination::start() {
 
 std::optional<Status> Termination::assess(int iteration, const Iterate& it, const Measures& m,
                                           const std::vector<double>& dx, const RunControl& control) {
-    if (iteration == 0) best_ = it;
     // Progress is halving the distance to termination or the larger residual
     // since the last progress: on problems whose path is long the gap can
     // grow for many iterations while the residuals fall.
@@ -86,6 +93,7 @@ std::optional<Status> Termination::assess(int iteration, const Iterate& it, cons
         bestMerit_ = merit;
         best_ = it;
         bestMeasures_ = m;
+        hasBest_ = true;
     }
     if (converged(m)) return Status::optimal;
     // A certificate counts only while the corresponding residual is far from
@@ -97,11 +105,13 @@ std::optional<Status> Termination::assess(int iteration, const Iterate& it, cons
         certifiesPrimalInfeasible(model_, it.y, it.z, eps, certificateWork_)) {
         best_ = it;
         bestMeasures_ = m;
+        hasBest_ = true;
         return Status::primal_infeasible;
     }
     if (iteration > 0 && m.dualResidual > farFromMet && certifiesDualInfeasible(model_, dx, eps, certificateWork_)) {
         best_ = it;
         bestMeasures_ = m;
+        hasBest_ = true;
         return Status::dual_infeasible;
     }
     if (iteration >= settings_.maxIterations) return Status::max_iterations;

@@ -42,6 +42,9 @@ public:
     // How many times too large the worst of the three termination measures is.
     double distance(const Measures& m) const;
 
+    // The best iterate so far; none while every iterate had a NaN or an
+    // infinite measure (a start that breaks down).
+    bool hasBest() const { return hasBest_; }
     const Iterate& best() const { return best_; }
     // Iterations since the last progress.
     int stalledIterations() const { return sinceImprovement_; }
@@ -54,6 +57,7 @@ private:
     const QpModel& model_;
     const Settings& settings_;
     Iterate best_;
+    bool hasBest_ = false;
     Measures bestMeasures_;
     double bestMerit_ = 0.0, progressMerit_ = 0.0, progressInfeasibility_ = 0.0;
     int sinceImprovement_ = 0;

@@ -1,6 +1,7 @@
 // The user's Problem: its checks, and its normal form QpData.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <numeric>
 #include <string>
 
@@ -14,6 +15,14 @@ std::string describe(const Problem& p, const std::string& what) {
 }
 
 std::string size(std::int64_t rows, std::int64_t cols) { return std::to_string(rows) + "x" + std::to_string(cols); }
+
+std::string number(double v) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.10g", v);
+    return buffer;
+}
+
+constexpr const char* beyondLargest = "beyond the largest magnitude the solver takes (1e150)";
 
 void checkMatrix(const Problem& p, const SparseMatrix& a, const char* name, std::int64_t rows, std::int64_t cols) {
     if (a.rows != rows || a.cols != cols)
@@ -33,9 +42,12 @@ void checkMatrix(const Problem& p, const SparseMatrix& a, const char* name, std:
                 throw BadInput(describe(p, std::string(name) + " has an entry in row " + std::to_string(a.rowIndex[k] + 1) +
                                                " of column " + std::to_string(j + 1) + ", outside its " +
                                                std::to_string(rows) + " rows"));
+            const std::string at = "(" + std::to_string(a.rowIndex[k] + 1) + "," + std::to_string(j + 1) + ")";
             if (!std::isfinite(a.values[k]))
-                throw BadInput(describe(p, std::string(name) + " holds a non-finite value at (" +
-                                               std::to_string(a.rowIndex[k] + 1) + "," + std::to_string(j + 1) + ")"));
+                throw BadInput(describe(p, std::string(name) + " holds a non-finite value at " + at));
+            if (std::fabs(a.values[k]) > largestMagnitude)
+                throw BadInput(describe(p, std::string(name) + " holds " + number(a.values[k]) + " at " + at + ", " +
+                                               beyondLargest));
         }
 }
 
@@ -183,8 +195,12 @@ QpData normalise(const Problem& p) {
     if (!p.rowNames.empty() && static_cast<std::int64_t>(p.rowNames.size()) != p.m)
         throw BadInput(describe(p, "rowNames has " + std::to_string(p.rowNames.size()) + " names, expected " +
                                        std::to_string(p.m)));
-    for (std::int64_t j = 0; j < p.n; ++j)
+    for (std::int64_t j = 0; j < p.n; ++j) {
         if (!std::isfinite(p.q[j])) throw BadInput(describe(p, "q holds a non-finite value at entry " + std::to_string(j + 1)));
+        if (std::fabs(p.q[j]) > largestMagnitude)
+            throw BadInput(describe(p, "q holds " + number(p.q[j]) + " at entry " + std::to_string(j + 1) + ", " +
+                                           beyondLargest));
+    }
     if (!std::isfinite(p.r)) throw BadInput(describe(p, "r is not finite"));
     for (std::int64_t i = 0; i < p.m; ++i) checkBounds(p, p.l[i], p.u[i], "row", i);
     if (bounded)

@@ -82,6 +82,11 @@ Scaling equilibrate(const QpData& p, int iterations, double minFactor, double ma
     if (p.n > 0) meanP /= static_cast<double>(p.n);
     const double costNorm = std::max(meanP, maxQ);
     s.c = costNorm < 1e-12 ? 1.0 : powerOfTwo(std::clamp(1.0 / costNorm, minFactor, maxFactor));
+    // The factor's floor leaves costs beyond 1e4 / minFactor larger than
+    // any scaled data (1e150 stays 1e146, whose products overflow): those
+    // come down to maxFactor. (On the test sets the scaled cost is at most
+    // 12, so this never applies there.)
+    if (costNorm * s.c > maxFactor) s.c = powerOfTwo(maxFactor / costNorm);
     return s;
 }
 

@@ -166,6 +166,27 @@ INSTANTIATE_TEST_SUITE_P(SmallProblems, SolveStatus, ::testing::Range<std::size_
                              return name;
                          });
 
+// Costs up to the largest magnitude the solver takes: the cost scaling
+// brings them down (its factor's floor of 1e-4 left 1e75 at 1e71, and the
+// iterations overflowed into x = NaN). No status may stand on a NaN: the
+// point and every measure of it are numbers. min x1^2 + x2^2 + c x1 + x2
+// s.t. -1 <= x1 + x2 <= 1, -1 <= x <= 1: x1 = -1 for any c beyond 2.
+TEST(SolveHugeValues, CostsUpToTheLimitGiveAFinitePoint) {
+    for (const double c : {1e20, 1e75, 1e150}) {
+        Problem p = makeProblem(2, {{0, 0, 2}, {1, 1, 2}}, {{0, 0, 1}, {0, 1, 1}}, {c, 1}, {-1}, {1});
+        p.lb = {-1, -1};
+        p.ub = {1, 1};
+        const dorvqp::Result r = dorvqp::solve(p);
+        ASSERT_EQ(r.x.size(), 2u) << c;
+        EXPECT_NEAR(r.x[0], -1.0, 1e-6) << c;
+        EXPECT_TRUE(std::isfinite(r.x[1]) && std::isfinite(r.objective) && std::isfinite(r.primalResidual) &&
+                    std::isfinite(r.dualResidual))
+            << c << ": x2 " << r.x[1] << " obj " << r.objective << " pres " << r.primalResidual << " dres "
+            << r.dualResidual;
+        EXPECT_NEAR(r.objective, -c, 1e-9 * c) << c;
+    }
+}
+
 TEST(SolveShipped, HS21IsOptimalWithItsReferenceObjective) {
     const Problem p = dorvqp::readProblem(dorvtest::projectDataDir() + "/qp/HS21");
     const dorvqp::Result result = dorvqp::solve(p, dorvqp::Settings{});

@@ -24,6 +24,10 @@ def with_(**changes):
     (with_(A=sp.csc_matrix([[1.0, np.inf], [1.0, 0.0], [0.0, 1.0]])), "A holds a non-finite value at (1,2)"),
     (with_(P=sp.csc_matrix([[4.0, 1.0], [2.0, 2.0]])), "P is not symmetric"),
     (with_(q=[1.0, np.nan]), "q holds a non-finite value at entry 2"),
+    # Beyond 1e150 products of two entries overflow: refused, naming the entry.
+    (with_(q=[1.0, -1e151]), "q holds -1e+151 at entry 2, beyond the largest magnitude the solver takes (1e150)"),
+    (with_(P=sp.csc_matrix([[2e200, 0.0], [0.0, 1.0]])), "P holds 2e+200 at (1,1), beyond the largest magnitude"),
+    (with_(A=sp.csc_matrix([[1.0, -1e308], [1.0, 0.0], [0.0, 1.0]])), "A holds -1e+308 at (1,2), beyond the largest"),
     (with_(l=[1.0, 0.0]), "l has 2 entries, expected 3"),
     (with_(u=[1.0, 0.7, 0.7, 1.0]), "u has 4 entries, expected 3"),
     (with_(l=[1.0, 0.8, 0.0]), "row 2 has lower bound 0.800000 above upper bound 0.700000"),
