@@ -108,7 +108,9 @@ int runSuite(const Options& options) {
                 row.reference = ref->second;
                 row.error = std::fabs(result.objective - ref->second) / std::max(1.0, std::fabs(ref->second));
             }
-            row.solved = result.status == dorvqp::Status::optimal && row.hasReference && row.error <= objectiveTolerance;
+            // Without a reference the status alone, checked on the problem's
+            // own data, tells whether it is solved.
+            row.solved = result.status == dorvqp::Status::optimal && (!row.hasReference || row.error <= objectiveTolerance);
         } catch (const BadInput& e) {
             row.status = "bad_input";
             std::fprintf(stderr, " %s", e.what());

@@ -6,8 +6,9 @@
 
 namespace dorvqpcli {
 
-// A problem counts as solved when it ends optimal and its objective matches
-// the reference within this (relative, absolute below 1 in magnitude).
+// A problem counts as solved when it ends optimal and, where it has a
+// reference objective, matches it within this (relative, absolute below 1 in
+// magnitude).
 constexpr double objectiveTolerance = 1e-6;
 
 // Returns the exit code: 0 when every problem is solved, 1 otherwise, 2 when

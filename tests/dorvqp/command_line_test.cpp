@@ -219,20 +219,38 @@ TEST_F(Program, SuiteReportsTableSolvedCountAndCsv) {
     EXPECT_NE(table.find("HS76,4,7,optimal,"), std::string::npos) << table;
 }
 
+// Without an objectives file the status alone decides (it counted nothing
+// solved: "solved 0/2" with both optimal).
+TEST_F(Program, SuiteWithoutReferencesCountsTheOptimalOnes) {
+    const fs::path root = scratch_ / "root";
+    fs::create_directories(root);
+    fs::copy(dorvtest::projectDataDir() + "/qp/HS21", root / "HS21");
+    fs::copy(dorvtest::projectDataDir() + "/qp/HS76", root / "HS76");
+    const Outcome r = run("--suite " + root.string());
+    EXPECT_EQ(r.exitCode, 0) << r.out;
+    EXPECT_NE(r.out.find("solved 2/2"), std::string::npos) << r.out;
+    const Outcome limited = run("--suite " + root.string() + " --max-iter 2");
+    EXPECT_EQ(limited.exitCode, 1);
+    EXPECT_NE(limited.out.find("solved 0/2"), std::string::npos) << limited.out;
+}
+
 TEST_F(Program, SuiteDrawsAPngProfileWithGnuplot) {
     if (std::system("command -v gnuplot >/dev/null 2>&1") != 0) GTEST_SKIP() << "gnuplot is not installed";
-    // One root with a reference, one without (nothing solved: an empty curve).
+    // One root with a reference, one stopped by the iteration limit (nothing
+    // solved: an empty curve).
     for (const bool withReference : {true, false}) {
         const fs::path root = scratch_ / (withReference ? "solved" : "unsolved");
         fs::create_directories(root);
         fs::copy(dorvtest::projectDataDir() + "/qp/HS21", root / "HS21");
         if (withReference) std::ofstream(root / "objectives.txt") << "HS21 -9.9960000e+01\n";
         const fs::path png = root / "profile.png";
-        const Outcome r = run("--suite " + root.string() + " --profile " + png.string());
+        const Outcome r = run("--suite " + root.string() + " --profile " + png.string() +
+                              (withReference ? "" : " --max-iter 2"));
         EXPECT_EQ(r.exitCode, withReference ? 0 : 1) << r.err;
         EXPECT_EQ(r.err.find("gnuplot failed"), std::string::npos) << r.err;
         EXPECT_EQ(slurp(png).substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8)) << root;
-        EXPECT_NE(slurp(png.string() + ".csv").find("HS21,2,3,optimal,"), std::string::npos);
+        EXPECT_NE(slurp(png.string() + ".csv").find(withReference ? "HS21,2,3,optimal," : "HS21,2,3,max_iterations,"),
+                  std::string::npos);
     }
 }
 
