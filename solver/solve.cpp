@@ -42,12 +42,10 @@ Result report(const InteriorPoint& ipm, const RunOutcome& run, double tolerance,
     r.status = run.status;
     r.iterations = run.iterations;
     r.seconds = seconds;
-    r.objective = data.userObjective(run.measures.primalObjective);
-    r.primalResidual = run.measures.primalResidual;
-    r.dualResidual = run.measures.dualResidual;
-    r.gap = run.measures.gap;
-    // (A problem without variables has an empty x all the same.)
+    // Without an iterate every measure stays unknown. (A problem without
+    // variables has an empty x all the same.)
     if (!run.hasIterate) return r;
+    r.gap = run.measures.gap;
     // The iterations measure in the scaled problem and check on the original
     // one only near the tolerance; far from it a row of large terms can look
     // twenty times better in the scaled double sums than it is. What is
@@ -247,6 +245,13 @@ bool elasticCertificate(const SolveContext& c, Result& r) {
     return true;
 }
 
+// No feasible point, or none of least objective: the objective and the gap
+// of the returned iterate mean nothing, and are unknown.
+Result withMeaningfulMeasures(Result r) {
+    if (r.status == Status::primal_infeasible || r.status == Status::dual_infeasible) r.objective = r.gap = NAN;
+    return r;
+}
+
 // The first run and, after a breakdown, the fallbacks nextStage names.
 Result solveStages(const SolveContext& c) {
     const QpData& data = c.data;
@@ -325,7 +330,7 @@ Result solveProblem(const Problem& problem, const Settings& settings, bool mayTr
     const dorvhost::FactorStop stop([&] { return control.mustStop(); });
     if (mayTryElastic) warnOfExactSums(data, settings, control);   // not again for the side problems
     try {
-        return solveStages({problem, data, settings, control, mayTryElastic, resolve});
+        return withMeaningfulMeasures(solveStages({problem, data, settings, control, mayTryElastic, resolve}));
     } catch (const dorvhost::HostError& e) {
         control.log(1, "library error %s: %s", e.identifier().c_str(), e.text().c_str());
     } catch (const IUserException& e) {

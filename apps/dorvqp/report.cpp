@@ -1,5 +1,6 @@
 #include "report.h"
 
+#include <cmath>
 #include <cstdio>
 
 namespace dorvqpcli {
@@ -10,10 +11,12 @@ std::string number(double value) {
     return buffer;
 }
 
+std::string measure(double value) { return std::isnan(value) ? "unknown" : number(value); }
+
 std::string finalLine(const dorvqp::Result& r) {
-    return std::string("status=") + dorvqp::statusName(r.status) + " obj=" + number(r.objective) +
+    return std::string("status=") + dorvqp::statusName(r.status) + " obj=" + measure(r.objective) +
            " iters=" + std::to_string(r.iterations) + " time_s=" + number(r.seconds) +
-           " pres=" + number(r.primalResidual) + " dres=" + number(r.dualResidual) + " gap=" + number(r.gap);
+           " pres=" + measure(r.primalResidual) + " dres=" + measure(r.dualResidual) + " gap=" + measure(r.gap);
 }
 
 }  // namespace dorvqpcli

@@ -9,6 +9,8 @@ namespace dorvqpcli {
 
 // "%.10g" of a value.
 std::string number(double value);
+// A measure of a result: "unknown" for NaN (see dorvqp::Result), else number().
+std::string measure(double value);
 // status=... obj=... iters=... time_s=... pres=... dres=... gap=...
 std::string finalLine(const dorvqp::Result& result);
 

@@ -28,7 +28,7 @@ struct SuiteRow {
     std::string name;
     std::int64_t n = 0, m = 0;
     std::string status;
-    double objective = 0.0;
+    double objective = NAN;  // unknown (see dorvqp::Result)
     bool hasReference = false;
     double reference = 0.0;
     double error = 0.0;  // |objective - reference| / max(1, |reference|)
@@ -125,8 +125,8 @@ int runSuite(const Options& options) {
     for (const SuiteRow& r : rows) {
         char error[32] = "-";
         if (r.hasReference) std::snprintf(error, sizeof error, "%.2e", r.error);
-        std::printf("%-10s %7lld %7lld %-18s %17.10g %17s %9s %5d %9.3f\n", r.name.c_str(),
-                    static_cast<long long>(r.n), static_cast<long long>(r.m), r.status.c_str(), r.objective,
+        std::printf("%-10s %7lld %7lld %-18s %17s %17s %9s %5d %9.3f\n", r.name.c_str(),
+                    static_cast<long long>(r.n), static_cast<long long>(r.m), r.status.c_str(), measure(r.objective).c_str(),
                     r.hasReference ? number(r.reference).c_str() : "-", error, r.iterations, r.seconds);
     }
     std::printf("solved %d/%zu\n", solved, rows.size());

@@ -7,6 +7,7 @@
 // equality row's (or fixed variable's) multiplier may take either sign.
 #pragma once
 
+#include <cmath>
 #include <vector>
 
 #include "dorvqp/export.h"
@@ -30,11 +31,14 @@ struct Result {
     Status status = Status::numerical_error;
     // Of the returned point, on the original problem: the objective
     // ½ xᵀPx + qᵀx + r, the largest violation of the constraints, the largest
-    // entry of P x + q + Aᵀy + z, and |primal - dual objective|.
-    double objective = 0.0;
-    double primalResidual = 0.0;
-    double dualResidual = 0.0;
-    double gap = 0.0;
+    // entry of P x + q + Aᵀy + z, and |primal - dual objective|. NaN is
+    // unknown: all four when the solve ended before its first iterate, the
+    // objective and the gap for primal_infeasible and dual_infeasible (no
+    // feasible point, or none of least objective, to have them of).
+    double objective = NAN;
+    double primalResidual = NAN;
+    double dualResidual = NAN;
+    double gap = NAN;
     int iterations = 0;
     double seconds = 0.0;
 

@@ -5,6 +5,7 @@
 
 #include <sys/wait.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -55,6 +56,21 @@ TEST_F(Program, SolvesTheShippedProblemAndPrintsTheFinalLine) {
     EXPECT_NE(r.out.find(" pres="), std::string::npos);
     EXPECT_NE(r.out.find(" dres="), std::string::npos);
     EXPECT_NE(r.out.find(" gap="), std::string::npos);
+}
+
+// A run stopped before its first iterate knows none of the measures: the
+// final line says unknown (it said obj=0 pres=0 dres=0 gap=0), the solution
+// file stores NaN.
+TEST_F(Program, MeasuresOfNoIterateAreUnknown) {
+    const fs::path file = scratch_ / "s.txt";
+    const Outcome r = run(dorvtest::projectDataDir() + "/qp/HS21 -q --time-limit 1e-9 --solution " + file.string());
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.out.rfind("status=time_limit obj=unknown iters=0 time_s=", 0), 0u) << r.out;
+    EXPECT_NE(r.out.find(" pres=unknown dres=unknown gap=unknown\n"), std::string::npos) << r.out;
+    const dorvqp::Result read = dorvqp::readSolution(file.string());
+    EXPECT_TRUE(std::isnan(read.objective) && std::isnan(read.primalResidual) && std::isnan(read.dualResidual) &&
+                std::isnan(read.gap));
+    EXPECT_TRUE(read.x.empty());
 }
 
 TEST_F(Program, OtherStatusExitsWithOne) {

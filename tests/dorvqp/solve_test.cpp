@@ -153,6 +153,11 @@ TEST_P(SolveStatus, EndsWithItsStatus) {
         EXPECT_TRUE(dorvqp::checkPrimalInfeasibility(c.problem, result.certificateY, result.certificateZ).proves(1e-9))
             << c.name;
     }
+    // The objective and gap of an infeasibility status mean nothing: unknown.
+    if (result.status == Status::primal_infeasible || result.status == Status::dual_infeasible) {
+        EXPECT_TRUE(std::isnan(result.objective) && std::isnan(result.gap)) << c.name << ": " << result.objective;
+        EXPECT_TRUE(std::isfinite(result.primalResidual) && std::isfinite(result.dualResidual)) << c.name;
+    }
     if (result.status == Status::dual_infeasible) {
         EXPECT_TRUE(dorvqp::checkDualInfeasibility(c.problem, result.direction).proves(1e-9)) << c.name;
     }

@@ -160,6 +160,12 @@ def test_a_missing_solution_file_is_not_solved(tmp_path):
     assert not outcome.solved and outcome.note == 'no solution file'
 
 
+def test_unknown_measures_read_as_nan():
+    line = 'status=time_limit obj=unknown iters=0 time_s=0.01 pres=unknown dres=unknown gap=unknown\n'
+    final = runner.final_line(line)
+    assert final.status == 'time_limit' and np.isnan(final.objective) and final.iterations == 0
+
+
 def peer_commands():
     commands = []
     ipopt = os.environ.get('DORV_IPOPT_QP', '')

@@ -129,6 +129,8 @@ def test_primal_infeasible_gives_a_farkas_certificate():
             + np.sum(np.where(z > 0, ub * z, 0)) + np.sum(np.where(z < 0, lb * z, 0))
     assert support < -1e-9 * size
     assert r.direction is None
+    # No feasible point: its objective and gap are unknown, NaN.
+    assert np.isnan(r.obj) and np.isnan(r.gap) and np.isfinite(r.pres) and np.isfinite(r.dres)
     assert dorvqp.solve_qp(np.identity(2), [0.0, 0.0], G=[1.0, 1.0], h=[-1.0], lb=[0, 0]) is None
 
 
@@ -143,6 +145,7 @@ def test_dual_infeasible_gives_a_ray():
     assert q @ d < -1e-9 * size
     assert (A @ d)[0] <= 1e-9 * size and d[1] >= -1e-9 * size
     assert r.certificate_y is None
+    assert np.isnan(r.obj) and np.isnan(r.gap)
 
 
 def qpsolvers_form(p):

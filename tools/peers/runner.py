@@ -66,13 +66,19 @@ def run(command, limit_s):
     return Run(process.returncode, stdout, stderr, time.perf_counter() - start, False)
 
 
+def measure(text):
+    """A measure of the final line: dorvqp prints 'unknown' for one it does not
+    have (before the first iterate, or the objective of an infeasible run)."""
+    return math.nan if text == 'unknown' else float(text)
+
+
 def final_line(stdout):
     """The last 'status=... obj=... iters=... time_s=...' line, or None."""
     for line in reversed(stdout.splitlines()):
         found = FINAL_LINE.search(line)
         if found:
             status, obj, iters, time_s = found.groups()[:4]
-            return Final(status, float(obj), int(iters), float(time_s))
+            return Final(status, measure(obj), int(iters), float(time_s))
     return None
 
 
