@@ -130,16 +130,23 @@ std::string rowName(const QpData& data, std::int64_t i) {
 
 // A breakdown whose dual residual is met and whose primal residual is only
 // the rounding of rows too large for the tolerance: said as such, since no
-// other run can do better in double precision.
-bool roundingOnly(const QpData& data, const Result& r, const Settings& settings, const RunControl& control) {
+// other run can do better in double precision. When the gap too is met but
+// for those rows' share of it, the point is optimal_inaccurate: every
+// tolerance met where double precision can.
+bool roundingOnly(const QpData& data, Result& r, const Settings& settings, const RunControl& control) {
     if (r.status != Status::numerical_error || r.x.empty() || !(r.dualResidual <= settings.tolerance)) return false;
-    const RoundingFloor f = primalRoundingFloor(data, r.x, settings.tolerance);
+    const RoundingFloor f = primalRoundingFloor(data, r.x, rowMultipliers(data, r.y, r.z), settings.tolerance);
     if (!f.explainsResidual) return false;
     control.log(1,
                 "the primal residual %.3e is rounding: %s sums %lld terms of total size %.3e, one rounding "
                 "unit of which (%.3e) is above the tolerance %.1e",
                 f.violation, rowName(data, f.row).c_str(), static_cast<long long>(f.terms), f.termSize, f.unit(),
                 settings.tolerance);
+    const double gapScale = std::max(1.0, std::fabs(r.objective));
+    const bool gapMet = r.gap - f.gapShare <= settings.gapTolerance * gapScale;
+    control.log(1, "the gap %.3e less those rows' share %.3e is %s the tolerance%s", r.gap, f.gapShare,
+                gapMet ? "within" : "above", gapMet ? ": optimal as far as double precision allows" : "");
+    if (gapMet) r.status = Status::optimal_inaccurate;
     return true;
 }
 
@@ -176,13 +183,13 @@ enum class Next {
 };
 
 // What follows a stage that gave r: every fallback is an outcome of this
-// check. A breakdown is repeated unless the settings say no, the solve must
+// check (whose rounding test may find r optimal_inaccurate). A breakdown is repeated unless the settings say no, the solve must
 // stop, or its primal residual is only rounding that no run can improve on;
 // one far from feasible first asks the elastic problem. The dual residual
 // is judged on the original problem: a cost scaled down by c asks the scaled
 // iterations for c times that accuracy, against a regularisation and
 // refinement fixed in scaled units, so the repeat keeps the cost at its size.
-Next nextStage(Stage done, const Result& r, double runPrimalResidual, const Scaling& scaling,
+Next nextStage(Stage done, Result& r, double runPrimalResidual, const Scaling& scaling,
                const SolveContext& c) {
     if (done == Stage::repeatRun || r.status != Status::numerical_error) return Next::report;
     if (done == Stage::firstRun) {
@@ -309,6 +316,7 @@ Result solveStages(const SolveContext& c) {
 const char* statusName(Status status) {
     switch (status) {
         case Status::optimal: return "optimal";
+        case Status::optimal_inaccurate: return "optimal_inaccurate";
         case Status::primal_infeasible: return "primal_infeasible";
         case Status::dual_infeasible: return "dual_infeasible";
         case Status::max_iterations: return "max_iterations";

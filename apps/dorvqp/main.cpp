@@ -51,6 +51,13 @@ bool solutionFileWritable(const std::string& path) {
     return true;
 }
 
+// 0 optimal, 3 optimal_inaccurate (as good as double precision allows,
+// not within the tolerance everywhere), 1 any other status.
+int exitCode(dorvqp::Status status) {
+    if (status == dorvqp::Status::optimal) return 0;
+    return status == dorvqp::Status::optimal_inaccurate ? 3 : 1;
+}
+
 int solveOne(const dorvqpcli::Options& options) {
     if (!options.solutionFile.empty() && !solutionFileWritable(options.solutionFile)) return 2;
     try {
@@ -69,7 +76,7 @@ int solveOne(const dorvqpcli::Options& options) {
         std::printf("%s\n", dorvqpcli::finalLine(result).c_str());
         std::fflush(stdout);
         if (!options.solutionFile.empty()) dorvqp::writeSolution(options.solutionFile, problem, result);
-        return result.status == dorvqp::Status::optimal ? 0 : 1;
+        return exitCode(result.status);
     } catch (const dorvqp::BadInput& e) {
         std::fprintf(stderr, "dorvqp: %s\n", e.what());
         return 2;

@@ -43,7 +43,8 @@ void printUsage(std::FILE* to) {
                  "  -v, --verbose       also the end game's steps and the factorisations\n"
                  "  -h, --help          this text\n"
                  "  --version           the program's version\n"
-                 "exit code: 0 optimal, 1 another status, 2 bad input or a misused command line\n");
+                 "exit code: 0 optimal, 3 optimal_inaccurate, 1 another status, 2 bad input or a misused\n"
+                 "command line\n");
 }
 
 bool parseOptions(int argc, char** argv, Options& o) {

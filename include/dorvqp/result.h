@@ -16,6 +16,11 @@ namespace dorvqp {
 
 enum class Status {
     optimal,            // both residuals and the relative gap within the tolerances
+    // Every tolerance met except on rows that double precision cannot
+    // resolve to it: one rounding unit of the row's terms is above the
+    // tolerance, and the row's violation (and its share of the gap) is
+    // within the rounding of its sum. As good a point as the arithmetic allows.
+    optimal_inaccurate,
     primal_infeasible,  // certificateY, certificateZ prove that no x meets the constraints
     dual_infeasible,    // direction proves the objective unbounded below (or the problem infeasible)
     max_iterations,

@@ -21,7 +21,8 @@ def _rows(name, matrix, n):
 def solve_qp(P, q, G=None, h=None, A=None, b=None, lb=None, ub=None,
              initvals=None, **settings):
     """x minimising 1/2 x'Px + q'x subject to G x <= h, A x = b and
-    lb <= x <= ub, or None when the solve does not end optimal.
+    lb <= x <= ub, or None when the solve ends neither optimal nor
+    optimal_inaccurate.
 
     As qpsolvers.solve_qp (P whole and symmetric, or one triangle); initvals
     is accepted for that call's sake and not used: an interior-point method
@@ -48,4 +49,4 @@ def solve_qp(P, q, G=None, h=None, A=None, b=None, lb=None, ub=None,
         upper.append(b)
     result = solve(P, q, sp.vstack(blocks, format="csc"), np.concatenate(lower),
                    np.concatenate(upper), lb, ub, **settings)
-    return result.x if result.status == "optimal" else None
+    return result.x if result.status in ("optimal", "optimal_inaccurate") else None

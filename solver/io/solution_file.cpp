@@ -85,7 +85,7 @@ bool parseCount(const std::string& text, long long limit, long long& value) {
 }
 
 bool parseStatus(const std::string& text, Status& status) {
-    for (Status s : {Status::optimal, Status::primal_infeasible, Status::dual_infeasible, Status::max_iterations,
+    for (Status s : {Status::optimal, Status::optimal_inaccurate, Status::primal_infeasible, Status::dual_infeasible, Status::max_iterations,
                      Status::time_limit, Status::interrupted, Status::numerical_error})
         if (text == statusName(s)) {
             status = s;

@@ -29,7 +29,8 @@ ExactSumRows equalitiesBeyondTolerance(const QpData& data, double tolerance) {
     return rows;
 }
 
-RoundingFloor primalRoundingFloor(const QpData& data, const std::vector<double>& x, double tolerance) {
+RoundingFloor primalRoundingFloor(const QpData& data, const std::vector<double>& x, const std::vector<double>& w,
+                                  double tolerance) {
     std::vector<long double> sum(data.m, 0.0L);
     std::vector<double> size(data.m, 0.0);
     std::vector<std::int64_t> terms(data.m, 0);
@@ -42,6 +43,7 @@ RoundingFloor primalRoundingFloor(const QpData& data, const std::vector<double>&
     }
     RoundingFloor floor;
     bool allRounding = true;
+    double gapShare = 0.0;
     for (std::int64_t i = 0; i < data.m; ++i) {
         double violation = 0.0;
         if (isFiniteBound(data.l[i])) violation = static_cast<double>(data.l[i] - sum[i]);
@@ -55,9 +57,11 @@ RoundingFloor primalRoundingFloor(const QpData& data, const std::vector<double>&
         row.terms = terms[i];
         const double spread = kRoundingSpread * std::sqrt(static_cast<double>(terms[i])) * row.unit();
         allRounding = allRounding && row.unit() > tolerance && violation <= spread;
+        if (!w.empty()) gapShare += std::fabs(w[i]) * violation;
         if (violation > floor.violation) floor = row;
     }
     floor.explainsResidual = floor.row >= 0 && allRounding;
+    floor.gapShare = gapShare;
     return floor;
 }
 

@@ -23,11 +23,16 @@ struct RoundingFloor {
     double termSize = 0.0;  // sum of |a_ij x_j| over the row
     std::int64_t terms = 0;
     double unit() const;    // one rounding unit of termSize
+    // What the rows above the tolerance add to the duality gap, sum of
+    // |w_i| times their violations: the gap is x'(Px + q + A'w) less the
+    // rows' residuals times their multipliers, plus complementarity.
+    double gapShare = 0.0;
 };
 
 // Of x (the original variables) on the original data's rows, bound rows
-// included.
-RoundingFloor primalRoundingFloor(const QpData& data, const std::vector<double>& x, double tolerance);
+// included; w: the rows' multipliers (rowMultipliers of measures.h), or empty.
+RoundingFloor primalRoundingFloor(const QpData& data, const std::vector<double>& x, const std::vector<double>& w,
+                                  double tolerance);
 
 // Equality rows whose side alone is too large for the tolerance: a row sum
 // in double lands on a double next to the side, so it meets the side within

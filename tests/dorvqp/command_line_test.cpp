@@ -13,6 +13,7 @@
 #include <string>
 
 #include "dorvqp/io.h"
+#include "problem_builder.h"
 #include "scratch_folder.h"
 #include "testdata.h"
 
@@ -71,6 +72,17 @@ TEST_F(Program, MeasuresOfNoIterateAreUnknown) {
     EXPECT_TRUE(std::isnan(read.objective) && std::isnan(read.primalResidual) && std::isnan(read.dualResidual) &&
                 std::isnan(read.gap));
     EXPECT_TRUE(read.x.empty());
+}
+
+// A point as good as double precision allows, whose rows of 3.75e12 cannot
+// be met to 1e-9: exit 3, and the status in the solution file.
+TEST_F(Program, OptimalInaccurateExitsWithThree) {
+    const fs::path qps = scratch_ / "rounding.qps", file = scratch_ / "s.txt";
+    dorvqp::writeQps(qps.string(), dorvqptest::rowsBeyondTheTolerance());
+    const Outcome r = run(qps.string() + " -q --solution " + file.string());
+    EXPECT_EQ(r.exitCode, 3) << r.out << r.err;
+    EXPECT_EQ(r.out.rfind("status=optimal_inaccurate obj=", 0), 0u) << r.out;
+    EXPECT_EQ(dorvqp::readSolution(file.string()).status, dorvqp::Status::optimal_inaccurate);
 }
 
 TEST_F(Program, OtherStatusExitsWithOne) {

@@ -41,4 +41,25 @@ inline dorvqp::Problem makeProblem(std::int64_t n, const std::vector<Entry>& P, 
     return p;
 }
 
+// Two rows over 200 variables with coefficients of 1e5..1e6 and sides of
+// 3.75e12 and 2.5e12: one rounding unit of either row's terms is 4e-4, far
+// above a tolerance of 1e-9 (BOYD1's case, in small). min 1/2 |x|^2.
+inline dorvqp::Problem rowsBeyondTheTolerance() {
+    constexpr int n = 200;
+    std::vector<Entry> P, A;
+    std::uint64_t state = 7;
+    auto uniform = [&state] {  // the same sequence on every platform
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        return static_cast<double>(state >> 11) / 9007199254740992.0;
+    };
+    for (int j = 0; j < n; ++j) {
+        P.push_back({j, j, 1.0});
+        A.push_back({0, j, 1e5 + 9e5 * uniform()});
+        A.push_back({1, j, 1e5 + 9e5 * uniform()});
+    }
+    dorvqp::Problem p = makeProblem(n, P, A, std::vector<double>(n, 0.0), {3.75e12, 2.5e12}, {3.75e12, 2.5e12});
+    p.name = "rows-beyond-the-tolerance";
+    return p;
+}
+
 }  // namespace dorvqptest

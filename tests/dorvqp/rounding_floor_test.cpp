@@ -44,7 +44,7 @@ TEST(RoundingFloor, TellsRoundingOfLargeRowsFromRealViolations) {
     };
     const dorvqp::QpData data = twoRows();
     for (const Case& c : cases) {
-        const dorvqp::RoundingFloor f = dorvqp::primalRoundingFloor(data, c.x, kTolerance);
+        const dorvqp::RoundingFloor f = dorvqp::primalRoundingFloor(data, c.x, {}, kTolerance);
         EXPECT_EQ(f.explainsResidual, c.explained) << c.what;
         EXPECT_EQ(f.row, c.worstRow) << c.what;
     }
@@ -52,12 +52,14 @@ TEST(RoundingFloor, TellsRoundingOfLargeRowsFromRealViolations) {
 
 TEST(RoundingFloor, DescribesTheWorstRow) {
     const double ulp = std::nextafter(kBig, 2 * kBig) - kBig;
-    const dorvqp::RoundingFloor f = dorvqp::primalRoundingFloor(twoRows(), {kBig, kBig + ulp, 1, 1}, kTolerance);
+    const dorvqp::RoundingFloor f =
+        dorvqp::primalRoundingFloor(twoRows(), {kBig, kBig + ulp, 1, 1}, {-3, 5, 2}, kTolerance);
     EXPECT_EQ(f.terms, 2);
     EXPECT_DOUBLE_EQ(f.violation, ulp);
     EXPECT_DOUBLE_EQ(f.termSize, 2 * kBig + ulp);
     EXPECT_GT(f.unit(), kTolerance);
     EXPECT_LT(f.unit(), f.violation * 4);
+    EXPECT_DOUBLE_EQ(f.gapShare, 3 * ulp);  // the one row above the tolerance, |w_0| = 3
 }
 
 // Known from the data: only equality rows count, since an inequality's

@@ -288,27 +288,17 @@ TEST(SolveLimits, ARepeatRunStoppedEarlyReturnsTheFirstRunsBestPoint) {
 // Two rows over 200 variables with coefficients of 1e5..1e6 and sides of
 // 3.75e12: one rounding unit of either row's terms is 4e-4, so the primal
 // tolerance of 1e-9 is below what double precision resolves there. The
-// solve ends as the breakdown it is, says why, and runs no repeat.
+// solve ends optimal_inaccurate (it ended numerical_error, BOYD1's case),
+// says why, and runs no repeat.
 TEST(SolveRounding, RowsTooLargeForTheToleranceEndWithoutARepeatRun) {
-    constexpr int n = 200;
-    std::vector<dorvqptest::Entry> P, A;
-    std::uint64_t state = 7;
-    auto uniform = [&state] {  // the same sequence on every platform
-        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
-        return static_cast<double>(state >> 11) / 9007199254740992.0;
-    };
-    for (int j = 0; j < n; ++j) {
-        P.push_back({j, j, 1.0});
-        A.push_back({0, j, 1e5 + 9e5 * uniform()});
-        A.push_back({1, j, 1e5 + 9e5 * uniform()});
-    }
-    const Problem p = makeProblem(n, P, A, std::vector<double>(n, 0.0), {3.75e12, 2.5e12}, {3.75e12, 2.5e12});
+    const Problem p = dorvqptest::rowsBeyondTheTolerance();
     dorvqp::Settings settings;
     std::vector<std::string> lines;
     settings.log = [&](const std::string& line) { lines.push_back(line); };
     const dorvqp::Result r = dorvqp::solve(p, settings);
-    EXPECT_EQ(r.status, Status::numerical_error);
+    EXPECT_STREQ(dorvqp::statusName(r.status), "optimal_inaccurate");
     EXPECT_LE(r.dualResidual, 1e-9);
+    EXPECT_LE(r.gap, 1e-6 * std::fabs(r.objective));
     EXPECT_GT(r.primalResidual, 1e-9);
     EXPECT_LT(r.primalResidual, 1e-2);
     auto said = [&](const char* start) {
@@ -317,6 +307,7 @@ TEST(SolveRounding, RowsTooLargeForTheToleranceEndWithoutARepeatRun) {
     EXPECT_TRUE(said("equality rows whose side's rounding unit is above the tolerance 1.0e-09: 2 "))
         << "no word on the sides before the iterations";
     EXPECT_TRUE(said("the primal residual")) << "no word on the rounding";
+    EXPECT_TRUE(said("the gap")) << "no word on the gap";
     EXPECT_FALSE(said("again")) << "a repeat run cannot resolve rounding";
 }
 

@@ -232,3 +232,15 @@ def test_solve_of_what_read_gives():
     r = dorvqp.solve(*problem)
     assert r.status == "optimal"
     assert r.obj == pytest.approx(-99.96, rel=1e-9)
+
+
+def test_rows_beyond_double_precision_end_optimal_inaccurate():
+    # Rows of 1e5..1e6 coefficients with sides of 3.75e12: one rounding unit
+    # of their sums is 4e-4, so 1e-9 absolute cannot be met there; the
+    # point is as good as double precision allows.
+    n = 200
+    A = sp.csc_matrix(1e5 + 9e5 * np.random.default_rng(0).random((2, n)))
+    r = dorvqp.solve(sp.identity(n, format="csc"), np.zeros(n), A, [3.75e12, 2.5e12], [3.75e12, 2.5e12])
+    assert r.status == "optimal_inaccurate"
+    assert r.dres <= 1e-9 and 1e-9 < r.pres < 1e-2
+    assert dorvqp.solve_qp(sp.identity(n, format="csc"), np.zeros(n), A=A, b=[3.75e12, 2.5e12]) is not None
