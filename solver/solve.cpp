@@ -132,11 +132,20 @@ std::string rowName(const QpData& data, std::int64_t i) {
 // the rounding of rows too large for the tolerance: said as such, since no
 // other run can do better in double precision. When the gap too is met but
 // for those rows' share of it, the point is optimal_inaccurate: every
-// tolerance met where double precision can.
+// tolerance met where double precision can. A run that ended
+// optimal_inaccurate (met beyond the rows' rounding allowances) stands only
+// on this proof on the returned vectors; without it, it is the breakdown it
+// is.
 bool roundingOnly(const QpData& data, Result& r, const Settings& settings, const RunControl& control) {
-    if (r.status != Status::numerical_error || r.x.empty() || !(r.dualResidual <= settings.tolerance)) return false;
+    if (r.status != Status::numerical_error && r.status != Status::optimal_inaccurate) return false;
+    const bool claimed = r.status == Status::optimal_inaccurate;
+    r.status = Status::numerical_error;
+    if (!(r.dualResidual <= settings.tolerance)) return false;
     const RoundingFloor f = primalRoundingFloor(data, r.x, rowMultipliers(data, r.y, r.z), settings.tolerance);
-    if (!f.explainsResidual) return false;
+    if (!f.explainsResidual) {
+        if (claimed) control.log(1, "the primal residual %.3e is not only rounding", r.primalResidual);
+        return false;
+    }
     control.log(1,
                 "the primal residual %.3e is rounding: %s sums %lld terms of total size %.3e, one rounding "
                 "unit of which (%.3e) is above the tolerance %.1e",
@@ -191,9 +200,14 @@ enum class Next {
 // refinement fixed in scaled units, so the repeat keeps the cost at its size.
 Next nextStage(Stage done, Result& r, double runPrimalResidual, const Scaling& scaling,
                const SolveContext& c) {
+    // A run that claims optimal_inaccurate stands only on the rounding proof
+    // on its vectors; without it, it is a breakdown.
+    const bool claimed = r.status == Status::optimal_inaccurate;
+    if (claimed && roundingOnly(c.data, r, c.settings, c.control)) return Next::report;
     if (done == Stage::repeatRun || r.status != Status::numerical_error) return Next::report;
     if (done == Stage::firstRun) {
-        if (!c.settings.repeatOnBreakdown || c.control.mustStop() || roundingOnly(c.data, r, c.settings, c.control))
+        if (!c.settings.repeatOnBreakdown || c.control.mustStop() ||
+            (!claimed && roundingOnly(c.data, r, c.settings, c.control)))
             return Next::report;
         if (c.mayTryElastic && farFromFeasible(c.data, runPrimalResidual)) return Next::elasticProblem;
     }

@@ -100,8 +100,9 @@ RunOutcome InteriorPoint::run(const Variant& variant, const Iterate* warm, doubl
     const KktStatistics& kkt = newton_.statistics();
     control_.log(2, "  KKT factorisations so far %d (%d at the low pivot threshold), refinement steps %d",
                  kkt.factorizations, kkt.lowPivotFactorizations, kkt.refinementSteps);
-    out.hasIterate = out.status == Status::optimal || termination_.hasBest();
-    if (out.status == Status::optimal) {
+    const bool converged = out.status == Status::optimal || out.status == Status::optimal_inaccurate;
+    out.hasIterate = converged || termination_.hasBest();
+    if (converged) {
         out.iterate = it_;
         out.measures = termination_.measure(it_);
     } else if (out.hasIterate) {

@@ -47,7 +47,8 @@ Residuals computeResiduals(const QpModel& model, const Iterate& it) {
     return r;
 }
 
-Measures computeMeasures(const QpModel& model, const Iterate& it, const Residuals& res) {
+Measures computeMeasures(const QpModel& model, const Iterate& it, const Residuals& res,
+                         const std::vector<double>& allowance) {
     const Scaling& scaling = model.scaling();
     Measures m;
     const double r = scaling.originalCost(model.r());
@@ -68,8 +69,11 @@ Measures computeMeasures(const QpModel& model, const Iterate& it, const Residual
         }
         if (info.kind == RowKind::Equality) violation = std::fabs(res.eq[info.eqIndex]);
         for (int t = 0; t < info.gCount; ++t) violation = std::max(violation, res.ineq[info.gFirst + t]);
-        m.primalResidual = std::max(m.primalResidual, scaling.originalRowResidual(i, violation));
+        const double original = scaling.originalRowResidual(i, violation);
+        m.primalResidual = std::max(m.primalResidual, original);
+        if (!allowance.empty()) m.primalExcess = std::max(m.primalExcess, original - allowance[i]);
     }
+    if (allowance.empty()) m.primalExcess = m.primalResidual;
     m.dualResidual = scaling.originalDualNorm(res.dual);
     if (model.mG() > 0) m.mu = dot(it.s, it.z) / static_cast<double>(model.mG());
     return m;

@@ -28,6 +28,10 @@ struct Measures {
     double primalObjective = 0.0;
     double dualObjective = 0.0;
     double primalResidual = 0.0;  // largest violation of l <= Ax <= u
+    // The largest violation beyond the rows' rounding allowances (rows too
+    // large for the tolerance, roundingAllowances): primalResidual where
+    // there are none.
+    double primalExcess = 0.0;
     double dualResidual = 0.0;    // largest entry of P x + q + A'y
     double gap = 0.0;             // |primal - dual objective|
     double mu = 0.0;              // s'z / mG (scaled)
@@ -42,7 +46,9 @@ std::vector<std::int64_t> activeSides(const QpModel& model, const Iterate& it);
 // Into r, reusing its storage (the iterations' steady state allocates nothing).
 void computeResiduals(const QpModel& model, const Iterate& it, Residuals& r);
 Residuals computeResiduals(const QpModel& model, const Iterate& it);
-Measures computeMeasures(const QpModel& model, const Iterate& it, const Residuals& res);
+// allowance: per row of the original problem, or empty.
+Measures computeMeasures(const QpModel& model, const Iterate& it, const Residuals& res,
+                         const std::vector<double>& allowance);
 
 // An iterate on the original data: its variables and row multipliers there,
 // and their measure.

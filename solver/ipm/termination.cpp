@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "rounding_floor.h"
+
 namespace dorvqp {
 
 Termination::Termination(const QpModel& model, const Settings& settings)
-    : model_(model), settings_(settings), original_(model) {
+    : model_(model), settings_(settings), original_(model),
+      allowance_(roundingAllowances(model.original(), settings.tolerance)) {
     start();
 }
 
@@ -15,7 +18,7 @@ double Termination::relativeGap(const Measures& m) const {
 }
 
 bool Termination::residualsMet(const Measures& m) const {
-    return m.primalResidual <= settings_.tolerance && m.dualResidual <= settings_.tolerance;
+    return m.primalExcess <= settings_.tolerance && m.dualResidual <= settings_.tolerance;
 }
 
 bool Termination::converged(const Measures& m) const {
@@ -23,12 +26,12 @@ bool Termination::converged(const Measures& m) const {
 }
 
 bool Termination::onlyDualLeft(const Measures& m) const {
-    return m.primalResidual <= settings_.tolerance && relativeGap(m) <= settings_.gapTolerance &&
+    return m.primalExcess <= settings_.tolerance && relativeGap(m) <= settings_.gapTolerance &&
            m.dualResidual > settings_.tolerance;
 }
 
 bool Termination::nearlyConverged(const Measures& m) const {
-    return relativeGap(m) <= settings_.endGameGap && m.primalResidual <= settings_.endGameResidual &&
+    return relativeGap(m) <= settings_.endGameGap && m.primalExcess <= settings_.endGameResidual &&
            m.dualResidual <= settings_.endGameResidual;
 }
 
@@ -36,7 +39,7 @@ double Termination::distance(const Measures& m) const {
     // NaN when any measure is: std::max would pass over it, and an iterate
     // with a NaN could then look like the best one.
     double worst = 0.0;
-    for (double d : {m.primalResidual / settings_.tolerance, m.dualResidual / settings_.tolerance,
+    for (double d : {m.primalExcess / settings_.tolerance, m.dualResidual / settings_.tolerance,
                      relativeGap(m) / settings_.gapTolerance}) {
         if (std::isnan(d)) return d;
         worst = std::max(worst, d);
@@ -55,12 +58,13 @@ Measures Termination::confirmed(Measures m, const Iterate& it) const {
     if (m.primalResidual > near || m.dualResidual > near) return m;
     measureOriginal(model_, it, original_);
     m.primalResidual = original_.measure.primalResidual;
+    m.primalExcess = allowance_.empty() ? m.primalResidual : std::min(m.primalExcess, m.primalResidual);
     m.dualResidual = original_.measure.dualResidual;
     return m;
 }
 
 Measures Termination::measure(const Iterate& it, const Residuals& res) const {
-    return confirmed(computeMeasures(model_, it, res), it);
+    return confirmed(computeMeasures(model_, it, res, allowance_), it);
 }
 
 Measures Termination::measure(const Iterate& it) const { return measure(it, computeResiduals(model_, it)); }
@@ -81,7 +85,7 @@ std::optional<Status> Termination::assess(int iteration, const Iterate& it, cons
     // grow for many iterations while the residuals fall.
     const double merit = distance(m);
     if (!std::isfinite(merit)) return Status::numerical_error;  // a breakdown: the best iterate before it
-    const double infeasibility = std::max(m.primalResidual, m.dualResidual);
+    const double infeasibility = std::max(m.primalExcess, m.dualResidual);
     if (merit < 0.5 * progressMerit_ || infeasibility < 0.5 * progressInfeasibility_) {
         sinceImprovement_ = 0;
         progressMerit_ = std::min(progressMerit_, merit);
@@ -95,13 +99,13 @@ std::optional<Status> Termination::assess(int iteration, const Iterate& it, cons
         bestMeasures_ = m;
         hasBest_ = true;
     }
-    if (converged(m)) return Status::optimal;
+    if (converged(m)) return m.primalResidual <= settings_.tolerance ? Status::optimal : Status::optimal_inaccurate;
     // A certificate counts only while the corresponding residual is far from
     // met: near an optimum of a degenerate problem, large multipliers can
     // look like one.
     const double eps = settings_.infeasibilityTolerance;
     const double farFromMet = settings_.certificateResidual * settings_.tolerance;
-    if (iteration > 0 && m.primalResidual > farFromMet &&
+    if (iteration > 0 && m.primalExcess > farFromMet &&
         certifiesPrimalInfeasible(model_, it.y, it.z, eps, certificateWork_)) {
         best_ = it;
         bestMeasures_ = m;

@@ -24,6 +24,8 @@ public:
     Measures measure(const Iterate& it, const Residuals& res) const;
     Measures measure(const Iterate& it) const;
 
+    // The residuals beyond the rounding allowances and the gap met: optimal
+    // where the primal residual itself is met, else optimal_inaccurate.
     bool converged(const Measures& m) const;
     bool residualsMet(const Measures& m) const;
     // All but the dual residual met: the point is optimal as far as can be
@@ -63,6 +65,9 @@ private:
     int sinceImprovement_ = 0;
     Residuals certificateWork_;
     mutable OriginalPoint original_;  // the confirmation's workspace
+    // Rows too large for the tolerance are judged beyond their rounding
+    // (roundingAllowances); empty for most problems.
+    std::vector<double> allowance_;
 };
 
 }  // namespace dorvqp

@@ -29,6 +29,19 @@ ExactSumRows equalitiesBeyondTolerance(const QpData& data, double tolerance) {
     return rows;
 }
 
+std::vector<double> roundingAllowances(const QpData& data, double tolerance) {
+    if (equalitiesBeyondTolerance(data, tolerance).count == 0) return {};
+    std::vector<std::int64_t> terms(data.m, 0);
+    for (std::int64_t i : data.A.row) ++terms[i];
+    std::vector<double> allowance(data.m, 0.0);
+    for (std::int64_t i = 0; i < data.m; ++i) {
+        if (data.l[i] != data.u[i] || !isFiniteBound(data.l[i])) continue;
+        const double unit = roundingUnit(std::fabs(data.l[i]));
+        if (unit > tolerance) allowance[i] = kRoundingSpread * std::sqrt(static_cast<double>(terms[i])) * unit;
+    }
+    return allowance;
+}
+
 RoundingFloor primalRoundingFloor(const QpData& data, const std::vector<double>& x, const std::vector<double>& w,
                                   double tolerance) {
     std::vector<long double> sum(data.m, 0.0L);

@@ -46,4 +46,9 @@ struct ExactSumRows {
 };
 ExactSumRows equalitiesBeyondTolerance(const QpData& data, double tolerance);
 
+// Per row, how much of its violation may be the rounding of its sum: a few
+// times sqrt(terms) rounding units of its side for those equality rows, 0
+// for every other row; empty when the problem has none.
+std::vector<double> roundingAllowances(const QpData& data, double tolerance);
+
 }  // namespace dorvqp

@@ -76,4 +76,16 @@ TEST(RoundingFloor, NamesEqualitiesWhoseSideIsBeyondTheTolerance) {
     EXPECT_EQ(dorvqp::equalitiesBeyondTolerance(twoRows(), 1.0).count, 0);
 }
 
+// The iterations judge such rows beyond what their sums' rounding can leave:
+// a few times sqrt(terms) units of the side, for those rows only.
+TEST(RoundingFloor, AllowsRowsBeyondTheToleranceTheirRounding) {
+    const std::vector<double> allowance = dorvqp::roundingAllowances(twoRows(), kTolerance);
+    ASSERT_EQ(allowance.size(), 3u);
+    const double unit = dorvqp::equalitiesBeyondTolerance(twoRows(), kTolerance).unit();
+    EXPECT_DOUBLE_EQ(allowance[0], 4.0 * std::sqrt(2.0) * unit);
+    EXPECT_EQ(allowance[1], 0.0);
+    EXPECT_EQ(allowance[2], 0.0);
+    EXPECT_TRUE(dorvqp::roundingAllowances(twoRows(), 1.0).empty());
+}
+
 }  // namespace
