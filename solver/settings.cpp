@@ -25,6 +25,7 @@ struct Number {
 };
 const Number numbers[] = {
     {"tolerance", &Settings::tolerance, Sign::positive},
+    {"toleranceRel", &Settings::toleranceRel, Sign::nonNegative},
     {"gapTolerance", &Settings::gapTolerance, Sign::positive},
     {"infeasibilityTolerance", &Settings::infeasibilityTolerance, Sign::positive},
     {"timeLimit", &Settings::timeLimit, Sign::nonNegative},

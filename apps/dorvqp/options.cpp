@@ -37,6 +37,8 @@ void printUsage(std::FILE* to) {
                  "  --solution FILE     write x, y, z and any certificate to FILE (checked before the solve)\n"
                  "  --relax-integers    solve the continuous relaxation of a file with integer columns\n"
                  "  --tol E             residual and gap tolerance (default 1e-9)\n"
+                 "  --tol-rel E         residuals also within E times the sizes they are differences of\n"
+                 "                      (max |Ax|, |side| and max |Px|, |A'y + z|, |q|; default 0)\n"
                  "  --time-limit S      seconds of wall time (default none)\n"
                  "  --max-iter N        iterations per run (default 200)\n"
                  "  -q, --quiet         the final line only\n"
@@ -116,6 +118,8 @@ bool parseOptions(int argc, char** argv, Options& o) {
         } else if (arg == "--tol") {
             ok = number(v);
             o.settings.tolerance = o.settings.gapTolerance = v;
+        } else if (arg == "--tol-rel") {
+            ok = number(o.settings.toleranceRel);
         } else if (arg == "--time-limit") {
             ok = number(o.settings.timeLimit);
         } else if (arg == "--max-iter") {

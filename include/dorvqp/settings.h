@@ -14,6 +14,11 @@ namespace dorvqp {
 struct Settings {
     // --- Termination, measured on the original problem.
     double tolerance = 1e-9;               // absolute primal and dual residual (largest entry)
+    // Relative to the sizes the residuals are differences of, in the usual
+    // convention: pres <= tolerance + toleranceRel max(|Ax|, |side|) and
+    // dres <= tolerance + toleranceRel max(|Px|, |A'y + z|, |q|) (largest
+    // entries, sides finite, the bounds rows of their variables); 0: absolute.
+    double toleranceRel = 0.0;
     double gapTolerance = 1e-9;            // |primal - dual objective| / max(1, |primal objective|)
     double infeasibilityTolerance = 1e-9;  // certificates: relative to the certificate's size
     int maxIterations = 200;               // per run (a repeat run has its own)

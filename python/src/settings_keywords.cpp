@@ -65,6 +65,7 @@ constexpr Keyword keyword(const char* name) {
 
 const Keyword keywords[] = {
     keyword<&Settings::tolerance>("tolerance"),
+    keyword<&Settings::toleranceRel>("tolerance_rel"),
     keyword<&Settings::gapTolerance>("gap_tolerance"),
     keyword<&Settings::infeasibilityTolerance>("infeasibility_tolerance"),
     keyword<&Settings::maxIterations>("max_iter"),

@@ -34,6 +34,10 @@ struct Measures {
     double primalExcess = 0.0;
     double dualResidual = 0.0;    // largest entry of P x + q + A'y
     double gap = 0.0;             // |primal - dual objective|
+    // The sizes the residuals are differences of (Settings::toleranceRel),
+    // computed only when it is set: max |Ax|, |side| and max |Px|, |A'w|, |q|.
+    double primalScale = 0.0;
+    double dualScale = 0.0;
     double mu = 0.0;              // s'z / mG (scaled)
 };
 

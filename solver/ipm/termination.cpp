@@ -10,7 +10,35 @@ namespace dorvqp {
 Termination::Termination(const QpModel& model, const Settings& settings)
     : model_(model), settings_(settings), original_(model),
       allowance_(roundingAllowances(model.original(), settings.tolerance)) {
+    const QpData& original = model.original();
+    for (std::int64_t i = 0; i < original.m; ++i)
+        for (double side : {original.l[i], original.u[i]})
+            if (isFiniteBound(side)) sideSize_ = std::max(sideSize_, std::fabs(side));
+    for (double v : original.q) costSize_ = std::max(costSize_, std::fabs(v));
     start();
+}
+
+double Termination::primalTolerance(const Measures& m) const {
+    return settings_.tolerance + settings_.toleranceRel * m.primalScale;
+}
+
+double Termination::dualTolerance(const Measures& m) const {
+    return settings_.tolerance + settings_.toleranceRel * m.dualScale;
+}
+
+// In the original problem's units: A x row by row (bound rows are x), P x and
+// A'w column by column, the cost's share of the dual residual taken out.
+void Termination::measureScales(const Residuals& res, Measures& m) const {
+    const Scaling& scaling = model_.scaling();
+    double ax = 0.0, px = 0.0, aw = 0.0;
+    for (std::size_t i = 0; i < res.ax.size(); ++i) ax = std::max(ax, std::fabs(scaling.originalRowResidual(i, res.ax[i])));
+    const auto& q = model_.q();
+    for (std::size_t j = 0; j < res.px.size(); ++j) {
+        px = std::max(px, std::fabs(scaling.originalDualResidual(j, res.px[j])));
+        aw = std::max(aw, std::fabs(scaling.originalDualResidual(j, res.dual[j] - res.px[j] - q[j])));
+    }
+    m.primalScale = std::max(ax, sideSize_);
+    m.dualScale = std::max({px, aw, costSize_});
 }
 
 double Termination::relativeGap(const Measures& m) const {
@@ -18,7 +46,7 @@ double Termination::relativeGap(const Measures& m) const {
 }
 
 bool Termination::residualsMet(const Measures& m) const {
-    return m.primalExcess <= settings_.tolerance && m.dualResidual <= settings_.tolerance;
+    return m.primalExcess <= primalTolerance(m) && m.dualResidual <= dualTolerance(m);
 }
 
 bool Termination::converged(const Measures& m) const {
@@ -26,8 +54,8 @@ bool Termination::converged(const Measures& m) const {
 }
 
 bool Termination::onlyDualLeft(const Measures& m) const {
-    return m.primalExcess <= settings_.tolerance && relativeGap(m) <= settings_.gapTolerance &&
-           m.dualResidual > settings_.tolerance;
+    return m.primalExcess <= primalTolerance(m) && relativeGap(m) <= settings_.gapTolerance &&
+           m.dualResidual > dualTolerance(m);
 }
 
 bool Termination::nearlyConverged(const Measures& m) const {
@@ -39,7 +67,7 @@ double Termination::distance(const Measures& m) const {
     // NaN when any measure is: std::max would pass over it, and an iterate
     // with a NaN could then look like the best one.
     double worst = 0.0;
-    for (double d : {m.primalExcess / settings_.tolerance, m.dualResidual / settings_.tolerance,
+    for (double d : {m.primalExcess / primalTolerance(m), m.dualResidual / dualTolerance(m),
                      relativeGap(m) / settings_.gapTolerance}) {
         if (std::isnan(d)) return d;
         worst = std::max(worst, d);
@@ -54,8 +82,9 @@ double Termination::distance(const Measures& m) const {
 // have (degenerate problems then stall at a floor of a few times the
 // tolerance that is only the sums' rounding).
 Measures Termination::confirmed(Measures m, const Iterate& it) const {
-    const double near = settings_.confirmationRange * settings_.tolerance;
-    if (m.primalResidual > near || m.dualResidual > near) return m;
+    if (m.primalResidual > settings_.confirmationRange * primalTolerance(m) ||
+        m.dualResidual > settings_.confirmationRange * dualTolerance(m))
+        return m;
     measureOriginal(model_, it, original_);
     m.primalResidual = original_.measure.primalResidual;
     m.primalExcess = allowance_.empty() ? m.primalResidual : std::min(m.primalExcess, m.primalResidual);
@@ -64,7 +93,9 @@ Measures Termination::confirmed(Measures m, const Iterate& it) const {
 }
 
 Measures Termination::measure(const Iterate& it, const Residuals& res) const {
-    return confirmed(computeMeasures(model_, it, res, allowance_), it);
+    Measures m = computeMeasures(model_, it, res, allowance_);
+    if (settings_.toleranceRel > 0.0) measureScales(res, m);
+    return confirmed(m, it);
 }
 
 Measures Termination::measure(const Iterate& it) const { return measure(it, computeResiduals(model_, it)); }
@@ -99,7 +130,7 @@ std::optional<Status> Termination::assess(int iteration, const Iterate& it, cons
         bestMeasures_ = m;
         hasBest_ = true;
     }
-    if (converged(m)) return m.primalResidual <= settings_.tolerance ? Status::optimal : Status::optimal_inaccurate;
+    if (converged(m)) return m.primalResidual <= primalTolerance(m) ? Status::optimal : Status::optimal_inaccurate;
     // A certificate counts only while the corresponding residual is far from
     // met: near an optimum of a degenerate problem, large multipliers can
     // look like one.

@@ -54,6 +54,11 @@ public:
 
 private:
     double relativeGap(const Measures& m) const;
+    // The residuals' tolerances at m: absolute, plus the relative share of
+    // its sizes.
+    double primalTolerance(const Measures& m) const;
+    double dualTolerance(const Measures& m) const;
+    void measureScales(const Residuals& res, Measures& m) const;
     Measures confirmed(Measures m, const Iterate& it) const;
 
     const QpModel& model_;
@@ -68,6 +73,7 @@ private:
     // Rows too large for the tolerance are judged beyond their rounding
     // (roundingAllowances); empty for most problems.
     std::vector<double> allowance_;
+    double sideSize_ = 0.0, costSize_ = 0.0;  // largest finite |l|, |u| and largest |q|, of the original problem
 };
 
 }  // namespace dorvqp

@@ -149,6 +149,8 @@ TEST_F(Program, MisusedCommandLinesExitTwoNamingTheFault) {
         {"@P --tol", "missing or invalid value for --tol"},
         {"@P --tol abc", "missing or invalid value for --tol"},
         {"@P --tol 1e-6x", "missing or invalid value for --tol"},
+        {"@P --tol-rel", "missing or invalid value for --tol-rel"},
+        {"@P --tol-rel -1", "missing or invalid value for --tol-rel"},
         {"@P --time-limit", "missing or invalid value for --time-limit"},
         {"@P --time-limit ten", "missing or invalid value for --time-limit"},
         {"@P --time-limit 1e999", "missing or invalid value for --time-limit"},

@@ -192,6 +192,25 @@ TEST(SolveHugeValues, CostsUpToTheLimitGiveAFinitePoint) {
     }
 }
 
+// A cost of 1e30: one rounding unit of the dual residual's terms is 1e14,
+// so 1e-9 absolute is out of reach; relative to |q| it is met. The default
+// stays absolute.
+TEST(SolveTolerances, ARelativeToleranceScalesWithTheProblem) {
+    Problem p = makeProblem(2, {{0, 0, 2}, {1, 1, 2}}, {{0, 0, 1}, {0, 1, 1}}, {1e30, 1}, {-1}, {1});
+    p.lb = {-1, -1};
+    p.ub = {1, 1};
+    EXPECT_NE(dorvqp::solve(p).status, Status::optimal);
+    dorvqp::Settings relative;
+    relative.toleranceRel = 1e-9;
+    const dorvqp::Result r = dorvqp::solve(p, relative);
+    EXPECT_EQ(r.status, Status::optimal);
+    EXPECT_NEAR(r.x[0], -1.0, 1e-9);
+    // |q| = 1e30 bounds the dual residual's scale from below.
+    EXPECT_LE(r.dualResidual, 1e-9 + 1e-9 * 2e30);
+    EXPECT_GT(r.dualResidual, 1e-9);
+    EXPECT_LE(r.primalResidual, 1e-9 + 1e-9 * 1.0);
+}
+
 TEST(SolveShipped, HS21IsOptimalWithItsReferenceObjective) {
     const Problem p = dorvqp::readProblem(dorvtest::projectDataDir() + "/qp/HS21");
     const dorvqp::Result result = dorvqp::solve(p, dorvqp::Settings{});

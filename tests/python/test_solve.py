@@ -191,6 +191,12 @@ def test_settings_by_keyword():
     np.testing.assert_array_equal(again.x, reference.x)
     loose = dorvqp.solve(**p, tolerance=1e-4, gap_tolerance=1e-4, polish=False, time_limit=10)
     assert loose.status == "optimal" and loose.iters <= reference.iters
+    assert dorvqp.default_settings()["tolerance_rel"] == 0.0
+    # A cost of 1e30 leaves a dual residual 1e-9 absolute cannot hold; relative to |q| it passes.
+    huge = dict(P=sp.diags([2.0, 2.0], format="csc"), q=[1e30, 1.0], A=sp.csc_matrix([[1.0, 1.0]]), l=[-1.0],
+                u=[1.0], lb=[-1.0, -1.0], ub=[1.0, 1.0])
+    assert dorvqp.solve(**huge).status != "optimal"
+    assert dorvqp.solve(**huge, tolerance_rel=1e-9).status == "optimal"
 
 
 @pytest.mark.parametrize("keywords, error, text", [
@@ -205,6 +211,7 @@ def test_settings_by_keyword():
     # The ranges are the library's (dorvqp.Error, a ValueError), naming the
     # field of Settings.
     ({"tolerance": -1.0}, dorvqp.Error, "settings: tolerance must be a finite number above 0, got -1"),
+    ({"tolerance_rel": -1e-9}, dorvqp.Error, "settings: toleranceRel must be a finite number of at least 0"),
     ({"time_limit": math.nan}, dorvqp.Error, "settings: timeLimit must be a finite number of at least 0"),
     ({"max_iter": -1}, dorvqp.Error, "settings: maxIterations must be a count of at least 0"),
     ({"verbose": 3}, dorvqp.Error, "settings: verbosity must be 0, 1 or 2, got 3"),
