@@ -17,6 +17,7 @@
 #include "measures.h"
 #include "qp_data.h"
 #include "rounding_floor.h"
+#include "run_choice.h"
 #include "run_control.h"
 #include "solve_problem.h"
 #include "user_solution.h"
@@ -91,23 +92,6 @@ void confirmCertificate(const QpData& data, const Settings& settings, const RunC
         control.log(1, "the unboundedness direction does not hold on the original problem");
         r.status = Status::numerical_error;
     }
-}
-
-// The repeat run's outcome, unless it broke down too, or a limit stopped it
-// before its first iterate or at a point farther from optimal than the first
-// run's best: its status then stands with the first run's point (which may
-// be far better than anything the repeat run reached before the limit).
-RunOutcome& keptRun(RunOutcome& first, RunOutcome& second, const Termination& termination) {
-    if (second.status == Status::numerical_error) return first;
-    const bool stopped = second.status == Status::time_limit || second.status == Status::interrupted ||
-                         second.status == Status::max_iterations;
-    if (stopped && first.hasIterate &&
-        (!second.hasIterate ||
-         !(termination.distance(second.measures) <= termination.distance(first.measures)))) {
-        first.status = second.status;
-        return first;
-    }
-    return second;
 }
 
 // A primal residual that is not rounding on the problem's scale: a millionth
@@ -310,7 +294,8 @@ Result solveStages(const SolveContext& c) {
     }
     control.log(1, "again with full-rank factorisations, centred closer%s", costAtItsSize ? ", the cost at its size" : "");
     RunOutcome second = ipm->run(repeatRun(settings));
-    RunOutcome& kept = keptRun(first, second, ipm->termination());
+    const Termination& termination = ipm->termination();
+    RunOutcome& kept = keptRun(first, second, [&](const Measures& m) { return termination.distance(m); });
     kept.iterations = first.iterations + second.iterations;
     if (&kept == &first) {
         r = firstResult;
