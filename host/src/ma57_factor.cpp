@@ -1,7 +1,10 @@
 // MA57_RealLDLFactor over MUMPS: the object's phases, their checks and
 // failures, and the MA57-named statistics (the MUMPS work is in ma57_state).
 #include <algorithm>
+#include <chrono>
 #include <limits>
+#include <memory>
+#include <new>
 #include <stdexcept>
 
 #include "dorvhost/factorreport.h"
@@ -25,12 +28,55 @@ constexpr std::int64_t kNoFactors = -3;      // INFO(1) of a solve without facto
 // a NaN pivot as a null one: a rank, and solutions, that mean nothing.
 constexpr std::int64_t kNotFinite = -10;     // MUMPS's code for a matrix it cannot factor
 constexpr std::int64_t kStopped = -1000;     // no MUMPS code: the caller asked to stop
+// INFO(1) of a positive-definite factorisation that met a pivot at or below
+// zero, and of one that ran out of memory (MUMPS's codes for the like).
+constexpr std::int64_t kNotPositiveDefinite = -6;
+constexpr std::int64_t kOutOfMemory = -13;
+// ICNTL(7): threshold pivoting (the default), or none for a matrix the
+// caller knows to be positive definite (a Cholesky factorisation).
+constexpr std::int64_t kThresholdPivoting = 1;
+constexpr std::int64_t kPositiveDefinite = 2;
 
 void clearFactorStatistics(MA57_RealLDLFactor& f) {
     f.INFO(14) = 0;
     f.INFO(24) = 0;
     f.INFO(25) = 0;
     f.RINFO(4) = 0.0;
+}
+
+[[noreturn]] void outOfMemory(MA57_RealLDLFactor& f, const char* what) {
+    f.INFO(1) = kOutOfMemory;
+    throw IUserException(ma57::tooManyAttemptsId, std::string("The ") + what + " ran out of memory.");
+}
+// The positive-definite mode's factorisation, after the checks every mode
+// shares. INFO(25) is the order, INFO(24) 0: a factorisation either meets
+// only positive pivots or fails.
+void factorDefinite(MA57_RealLDLFactor& f, MA57_RealLDLFactor::Impl& s) {
+    bool definite = false;
+    try {
+        ma57::pollStop("before a factorisation attempt");
+        s.lastAttempts = 1;
+        const auto start = std::chrono::steady_clock::now();
+        definite = s.cholesky->factor(s.values);
+        s.lastSeconds = ma57::secondsSince(start);
+    } catch (const ma57::StopRequest& stop) {
+        f.INFO(1) = kStopped;
+        throw IUserException(ma57::stoppedId, std::string("The factorisation was stopped on request ") + stop.where +
+                                                  "; the object holds no factors.");
+    } catch (const std::bad_alloc&) {
+        outOfMemory(f, "factorisation");
+    }
+    if (!definite) {
+        f.INFO(1) = kNotPositiveDefinite;
+        throw IUserException(ma57::tooManyAttemptsId, "The matrix is not positive definite.");
+    }
+    f.INFO(1) = 0;
+    s.normA = -1.0;
+    f.INFO(14) = s.cholesky->forecastEntries();
+    f.INFO(24) = 0;
+    f.INFO(25) = s.lower.n;
+    f.RINFO(4) = s.cholesky->forecastFlops();
+    s.factored = true;
 }
 }  // namespace
 
@@ -41,6 +87,7 @@ MA57_RealLDLFactor::MA57_RealLDLFactor() : impl_(nullptr) {
     dorvhost::countAllocation();
     impl_ = new Impl;
     cntl_[1] = kDefaultPivotThreshold;
+    icntl_[7] = kThresholdPivoting;
     icntl_[9] = kDefaultRefinementSteps;
 }
 
@@ -54,13 +101,32 @@ void MA57_RealLDLFactor::symbolicFactorization(const std::int64_t* ir, const std
     s.patternKept = false;
     s.factored = false;
     s.analysis = ma57::Analysis();
+    s.cholesky.reset();
+    s.definite = false;
     clearFactorStatistics(*this);
+    INFO(9) = 0;
+    RINFO(2) = 0.0;
     dorvhost::detail::fireFactorFault(dorvhost::FactorPhase::analysis, *this);
     if (perm) throw IUserException(ma57::invalidPatternId, "A given ordering is not supported.");
     dorvhost::countAllocation();
     s.lower = ma57::lowerTriangle(ir, jc, n, nnz);
-    // The analysis itself waits for the first values: with them MUMPS matches
-    // the 2x2 pivots of saddle-point matrices and orders far better.
+    if (ICNTL(7) == kPositiveDefinite) {
+        // Without pivoting the pattern alone fixes the factors: the analysis
+        // runs now, and forecasts the factorisation (RINFO(2) flops, INFO(9)
+        // entries) for a caller choosing between systems.
+        if (n > 0) {
+            try {
+                s.cholesky = std::make_unique<ma57::Cholesky>(s.lower);
+            } catch (const std::bad_alloc&) {
+                outOfMemory(*this, "analysis");
+            }
+            RINFO(2) = s.cholesky->forecastFlops();
+            INFO(9) = s.cholesky->forecastEntries();
+        }
+        s.definite = true;
+    }
+    // Otherwise the analysis waits for the first values: with them MUMPS
+    // matches the 2x2 pivots of saddle-point matrices and orders far better.
     s.patternKept = true;
     INFO(1) = 0;
 }
@@ -78,6 +144,10 @@ void MA57_RealLDLFactor::numericFactorization(const double* values) {
         INFO(1) = kNoFactors;
         throw IUserException(ma57::tooManyAttemptsId, "No values to factor.");
     }
+    if (s.definite && s.lower.n > 0 && s.lower.entries() == 0) {
+        INFO(1) = kNotPositiveDefinite;
+        throw IUserException(ma57::tooManyAttemptsId, "The matrix is not positive definite.");
+    }
     if (s.lower.entries() == 0) {
         // The zero matrix (MUMPS takes no matrix without entries): every
         // pivot is null, the rank is 0.
@@ -89,6 +159,10 @@ void MA57_RealLDLFactor::numericFactorization(const double* values) {
     if (!s.lower.gather(values, s.values)) {
         INFO(1) = kNotFinite;
         throw IUserException(ma57::tooManyAttemptsId, "The matrix has a value that is not finite.");
+    }
+    if (s.definite) {
+        factorDefinite(*this, s);
+        return;
     }
     int status = 0;
     try {
@@ -205,6 +279,10 @@ FactorReport factorReport(const MA57_RealLDLFactor& factor) {
     r.lastShortage = s.lastShortage;
     r.lastShortageDetail = s.lastShortageDetail;
     r.delayedPivots = s.lastDelayedPivots;
+    if (s.cholesky) {
+        r.orderingLabel = s.cholesky->orderingLabel();
+        r.treeNodes = s.cholesky->supernodes();
+    }
     return r;
 }
 

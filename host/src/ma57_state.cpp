@@ -146,6 +146,10 @@ int MA57_RealLDLFactor::Impl::analyseAndFactor(double pivotThreshold) {
 }
 
 int MA57_RealLDLFactor::Impl::solveInPlace(double* x, std::int64_t k) {
+    if (definite) {
+        cholesky->solveInPlace(x, k);
+        return 0;
+    }
     ma57::MumpsInstance& mumps = *analysis.mumps;
     ma57::bindMatrix(analysis, lower, values.data());
     DMUMPS_STRUC_C& id = mumps.id();

@@ -4,11 +4,18 @@
 
 #include <chrono>
 
+#include <memory>
+
+#include "cholesky.h"
 #include "ma57_internal.h"
 
 struct MA57_RealLDLFactor::Impl {
     ma57::LowerTriangle lower;
     ma57::Analysis analysis;      // none until the first factorisation
+    // The positive-definite mode (ICNTL(7) = 2 at symbolicFactorization):
+    // the Cholesky factorisation, analysed with the pattern, instead of MUMPS.
+    std::unique_ptr<ma57::Cholesky> cholesky;
+    bool definite = false;
     std::vector<double> values;   // the kept entries' values, in the triangle's order
     bool patternKept = false;
     bool factored = false;

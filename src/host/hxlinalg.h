@@ -17,6 +17,11 @@ void mfMatrixMult(const hxArray* left, const hxArray* right, hxArray* out);
 // INFO(14) entries in the factors, INFO(24) negative eigenvalues, INFO(25)
 // rank, RINFO(4) flops of the elimination, CNTL(1) relative pivot threshold,
 // ICNTL(9) iterative refinement steps a solve may take (2 unless set).
+// ICNTL(7), read by symbolicFactorization, is the pivoting: 1 (the default)
+// threshold pivoting; 2 none, for a matrix the caller knows to be positive
+// definite: a Cholesky factorisation, analysed from the pattern at once
+// (RINFO(2) and INFO(9) then forecast its flops and factor entries), which
+// fails (INFO(1) = -6) at a pivot that is not positive.
 // Failures are thrown as IUserException (hxexception.h).
 class MA57_RealLDLFactor {
 public:

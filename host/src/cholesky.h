@@ -1,0 +1,51 @@
+// The factor object's positive-definite mode (ICNTL(7) = 2): a supernodal
+// Cholesky factorisation by SuiteSparse's CHOLMOD. Its analysis needs only
+// the pattern, so it runs at symbolicFactorization and forecasts the
+// factorisation's cost before any values exist.
+#pragma once
+
+#include <cholmod.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "ma57_internal.h"
+
+namespace ma57 {
+
+class Cholesky {
+public:
+    // Orders and analyses the pattern of the triangle (repeated entries are
+    // summed into one). Throws std::bad_alloc when CHOLMOD runs out of memory.
+    explicit Cholesky(const LowerTriangle& lower);
+    ~Cholesky();
+    Cholesky(const Cholesky&) = delete;
+    Cholesky& operator=(const Cholesky&) = delete;
+
+    // Of the analysis: the elimination's flops and the factor's entries.
+    double forecastFlops() const { return flops_; }
+    std::int64_t forecastEntries() const { return entries_; }
+    // "amd", "metis", "nesdis", "natural": the ordering CHOLMOD kept.
+    const char* orderingLabel() const;
+    int supernodes() const;
+
+    // Factorises the values (the triangle's entries, in its order). False
+    // when the matrix is not positive definite to working precision (a pivot
+    // at or below zero); the object then holds no factors.
+    bool factor(const std::vector<double>& values);
+    // Overwrites k right-hand sides of n values each with the solutions.
+    void solveInPlace(double* x, std::int64_t k);
+
+private:
+    void release();
+
+    cholmod_common common_;
+    cholmod_sparse* matrix_ = nullptr;   // the lower triangle, repeats summed
+    cholmod_factor* factor_ = nullptr;
+    cholmod_dense *solution_ = nullptr, *workY_ = nullptr, *workE_ = nullptr;
+    std::vector<SuiteSparse_long> slot_;   // per triangle entry: its slot in matrix_
+    double flops_ = 0.0;
+    std::int64_t entries_ = 0;
+};
+
+}  // namespace ma57
