@@ -16,6 +16,8 @@
 #include "report.h"
 #include "suite.h"
 
+#include <omp.h>
+
 extern "C" void openblas_set_num_threads(int threads);
 
 namespace {
@@ -30,9 +32,12 @@ extern "C" void onInterrupt(int) {
 }
 
 // The KKT fronts are small, so BLAS threads only spin and yield: use one
-// unless the environment asks otherwise.
-void useOneBlasThread() {
+// unless the environment asks otherwise. The same for the OpenMP teams of
+// the Cholesky factorisation (four threads for loops of a few hundred
+// entries; on a loaded machine they made an LP's solve 4x slower).
+void useOneLibraryThread() {
     if (!std::getenv("OPENBLAS_NUM_THREADS")) openblas_set_num_threads(1);
+    if (!std::getenv("OMP_NUM_THREADS") && !std::getenv("OMP_THREAD_LIMIT")) omp_set_max_active_levels(0);
 }
 
 // A solution file that cannot be written is found out before the solve, not
@@ -87,7 +92,7 @@ int solveOne(const dorvqpcli::Options& options) {
 
 int main(int argc, char** argv) {
     dorvhost::ParallelSession session(argc, argv);
-    useOneBlasThread();
+    useOneLibraryThread();
     dorvqpcli::Options options;
     if (!dorvqpcli::parseOptions(argc, argv, options)) return 2;
     if (options.mode == dorvqpcli::Mode::help) {

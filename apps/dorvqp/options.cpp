@@ -41,6 +41,8 @@ void printUsage(std::FILE* to) {
                  "                      (max |Ax|, |side| and max |Px|, |A'y + z|, |q|; default 0)\n"
                  "  --time-limit S      seconds of wall time (default none)\n"
                  "  --max-iter N        iterations per run (default 200)\n"
+                 "  --kkt FORM          the factored system: auto (default: an LP's cheaper one), augmented,\n"
+                 "                      or normal (the normal equations, wherever P is diagonal)\n"
                  "  -q, --quiet         the final line only\n"
                  "  -v, --verbose       also the end game's steps and the factorisations\n"
                  "  -h, --help          this text\n"
@@ -125,6 +127,12 @@ bool parseOptions(int argc, char** argv, Options& o) {
         } else if (arg == "--max-iter") {
             ok = number(v) && v == std::floor(v) && std::fabs(v) <= INT_MAX;
             if (ok) o.settings.maxIterations = static_cast<int>(v);
+        } else if (arg == "--kkt") {
+            std::string form;
+            ok = value(form) && (form == "auto" || form == "augmented" || form == "normal");
+            o.settings.kktForm = form == "augmented" ? dorvqp::KktForm::augmented
+                                 : form == "normal"  ? dorvqp::KktForm::normalEquations
+                                                     : dorvqp::KktForm::automatic;
         } else if (arg == "-q" || arg == "--quiet") {
             o.settings.verbosity = 0;
         } else if (arg == "-v" || arg == "--verbose") {

@@ -22,6 +22,10 @@ const char* const stoppedId = "KORVEX:symIndefFactor:stopped";
 
 namespace {
 constexpr double kDefaultPivotThreshold = 0.01;
+// The positive-definite mode's null pivots: at most this share of their
+// row's diagonal entry (the indefinite mode's threshold is relative to the
+// scaled matrix's norm, CNTL(3) of MUMPS).
+constexpr double kDefaultNullPivotShare = 1e-10;
 constexpr std::int64_t kDefaultRefinementSteps = 2;
 constexpr std::int64_t kNoFactors = -3;      // INFO(1) of a solve without factors (as MUMPS)
 // INFO(1) of values that are not all finite. MUMPS would take them and report
@@ -49,15 +53,15 @@ void clearFactorStatistics(MA57_RealLDLFactor& f) {
     throw IUserException(ma57::tooManyAttemptsId, std::string("The ") + what + " ran out of memory.");
 }
 // The positive-definite mode's factorisation, after the checks every mode
-// shares. INFO(25) is the order, INFO(24) 0: a factorisation either meets
-// only positive pivots or fails.
+// shares. INFO(24) is 0: a factorisation either meets only positive pivots
+// or fails; INFO(25) counts the pivots that are not null.
 void factorDefinite(MA57_RealLDLFactor& f, MA57_RealLDLFactor::Impl& s) {
     bool definite = false;
     try {
         ma57::pollStop("before a factorisation attempt");
         s.lastAttempts = 1;
         const auto start = std::chrono::steady_clock::now();
-        definite = s.cholesky->factor(s.values);
+        definite = s.cholesky->factor(s.values, f.CNTL(2));
         s.lastSeconds = ma57::secondsSince(start);
     } catch (const ma57::StopRequest& stop) {
         f.INFO(1) = kStopped;
@@ -74,7 +78,7 @@ void factorDefinite(MA57_RealLDLFactor& f, MA57_RealLDLFactor::Impl& s) {
     s.normA = -1.0;
     f.INFO(14) = s.cholesky->forecastEntries();
     f.INFO(24) = 0;
-    f.INFO(25) = s.lower.n;
+    f.INFO(25) = s.lower.n - s.cholesky->nullPivots();
     f.RINFO(4) = s.cholesky->forecastFlops();
     s.factored = true;
 }
@@ -87,6 +91,7 @@ MA57_RealLDLFactor::MA57_RealLDLFactor() : impl_(nullptr) {
     dorvhost::countAllocation();
     impl_ = new Impl;
     cntl_[1] = kDefaultPivotThreshold;
+    cntl_[2] = kDefaultNullPivotShare;
     icntl_[7] = kThresholdPivoting;
     icntl_[9] = kDefaultRefinementSteps;
 }
@@ -284,6 +289,12 @@ FactorReport factorReport(const MA57_RealLDLFactor& factor) {
         r.treeNodes = s.cholesky->supernodes();
     }
     return r;
+}
+
+std::vector<std::int64_t> nullPivotRows(const MA57_RealLDLFactor& factor) {
+    const MA57_RealLDLFactor::Impl& s = *factor.internals();
+    if (!s.cholesky || !s.factored) return {};
+    return std::vector<std::int64_t>(s.cholesky->nullRows().begin(), s.cholesky->nullRows().end());
 }
 
 std::vector<int> metisPositions(const std::int64_t* ir, const std::int64_t* jc, std::int64_t n,

@@ -11,6 +11,12 @@
 
 namespace dorvqp {
 
+// Which linear system the iterations factor: the augmented KKT system
+// (LDL' with pivoting, any P), or its normal equations A Θ A' (a Cholesky;
+// only where P is diagonal). By default the one whose analysis forecasts the
+// cheaper factorisations and solves.
+enum class KktForm { automatic, augmented, normalEquations };
+
 struct Settings {
     // --- Termination, measured on the original problem.
     double tolerance = 1e-9;               // absolute primal and dual residual (largest entry)
@@ -57,6 +63,7 @@ struct Settings {
     double warmStartShift = 1e-2;
 
     // --- KKT factorisation and refinement.
+    KktForm kktForm = KktForm::automatic;
     double minRegularisation = 1e-10;  // static primal and dual regularisation, at the start
     double maxRegularisation = 1e-2;   // raised 100x per factorisation of the wrong inertia up to this
     int maxRefinementSteps = 10;       // refinement steps of each KKT solve (the one loop, on the unreduced rows)

@@ -12,7 +12,18 @@ InteriorPoint::InteriorPoint(const QpData& original, Scaling scaling, const Sett
       newton_(model_, settings, std::move(kept)),
       termination_(model_, settings),
       endGame_(model_, newton_, termination_, settings, control),
-      step_(model_, newton_, settings, control) {}
+      step_(model_, newton_, settings, control) {
+    const KktChoice& c = newton_.kkt().choice();
+    const auto rows = static_cast<long long>(c.normalRows), apart = static_cast<long long>(c.apartColumns);
+    if (c.normalEquations && c.compared)
+        control_.log(1, "KKT system: normal equations, %lld rows, %lld columns apart (forecast %.2e flops, "
+                     "augmented %.2e)", rows, apart, c.normalCost, c.augmentedCost);
+    else if (c.normalEquations)
+        control_.log(1, "KKT system: normal equations, %lld rows, %lld columns apart", rows, apart);
+    else if (c.compared)
+        control_.log(1, "KKT system: augmented (forecast %.2e flops, normal equations %.2e)", c.augmentedCost,
+                     c.normalCost);
+}
 
 // The start: the least-squares point of the KKT system with unit weights,
 // its slacks h - G x raised to at least 1, and unit multipliers. (Shifting
@@ -98,8 +109,9 @@ RunOutcome InteriorPoint::run(const Variant& variant, const Iterate* warm, doubl
         }
     }
     const KktStatistics& kkt = newton_.statistics();
-    control_.log(2, "  KKT factorisations so far %d (%d at the low pivot threshold), refinement steps %d",
-                 kkt.factorizations, kkt.lowPivotFactorizations, kkt.refinementSteps);
+    control_.log(2, "  KKT factorisations so far %d (%d at the low pivot threshold), refinement steps %d%s",
+                 kkt.factorizations, kkt.lowPivotFactorizations, kkt.refinementSteps,
+                 kkt.augmentedFallbacks > 0 ? "; the normal equations handed over to the augmented system" : "");
     const bool converged = out.status == Status::optimal || out.status == Status::optimal_inaccurate;
     out.hasIterate = converged || termination_.hasBest();
     if (converged) {

@@ -17,6 +17,20 @@ constexpr double heavyWeight = 1.0;
 // What the factor object raises when its stop request says stop.
 constexpr const char* stoppedId = "KORVEX:symIndefFactor:stopped";
 
+// Solves per factorisation that the choice of system weighs (predictor,
+// corrector, correctors and their refinement steps), and the factor object's
+// LDL' with pivoting against a Cholesky of the same flops (2x2 pivots,
+// delays, per-node overhead).
+constexpr double kSolvesPerFactorisation = 8.0;
+constexpr double kPivotingCost = 1.5;
+constexpr std::int64_t kPositiveDefinite = 2;   // the factor object's ICNTL(7)
+constexpr double kNormalShare = 1e-4;
+// A normal-equations solve refined to no better than this share of its
+// right-hand side, and this many times short of its target, hands over to
+// the augmented system.
+constexpr double kNormalAccuracy = 1e-6;
+constexpr double kNormalSlack = 100.0;
+
 }  // namespace
 
 KktSystem::KktSystem(const QpModel& model, const Settings& settings, std::shared_ptr<KktFactorization> kept)
@@ -27,6 +41,11 @@ KktSystem::KktSystem(const QpModel& model, const Settings& settings, std::shared
     colScale_.assign(size_, 1.0);
     usualThreshold_ = factorization_->usualThreshold();
     usualHostRefinement_ = factorization_->usualHostRefinement();
+    chooseForm();
+    if (normal_) {
+        hDiag_.resize(n_);
+        dcDiag_.resize(size_ - n_);
+    }
     rhs_ = std::make_unique<OPTMatrix<double>>(static_cast<std::uint64_t>(size_), 1, false);
     solution_ = std::make_unique<OPTMatrix<double>>(static_cast<std::uint64_t>(size_), 1, false);
     const std::size_t m = static_cast<std::size_t>(model.m());
@@ -86,6 +105,73 @@ void KktSystem::assemblePattern() {
     kktRow_.assign(size_ - n_, -1);
     for (std::size_t i = 0; i < rows.size(); ++i)
         if (rows[i].kktIndex >= 0) kktRow_[rows[i].kktIndex] = static_cast<std::int64_t>(i);
+}
+
+void KktSystem::chooseForm() {
+    if (settings_.kktForm == KktForm::augmented || size_ == n_) return;
+    if (std::any_of(isP_.begin(), isP_.end(), [](char p) { return p != 0; })) return;
+    // Columns whose H is only the regularisation: no bound, no P.
+    std::vector<char> free(n_, 1);
+    for (std::int64_t j = 0; j < n_; ++j) free[j] = pDiag_[j] == 0.0;
+    for (const RowInfo& info : model_.rows())
+        if (info.kind == RowKind::Singleton) free[info.column] = 0;
+    std::vector<char> equality(size_ - n_, 0);
+    for (const RowInfo& info : model_.rows())
+        if (info.kind == RowKind::Equality) equality[info.kktIndex] = 1;
+    auto normal = std::make_unique<NormalEquations>(n_, size_ - n_, jc_, ir_, pr_, free, equality);
+    choice_.normalRows = normal->rows();
+    choice_.apartColumns = normal->apartColumns();
+    choice_.normalCost = normal->forecastCost(kSolvesPerFactorisation);
+    if (settings_.kktForm == KktForm::automatic) {
+        choice_.compared = true;
+        choice_.augmentedCost = augmentedForecast();
+        if (!(choice_.normalCost < choice_.augmentedCost)) return;
+    }
+    choice_.normalEquations = true;
+    normal_ = std::move(normal);
+}
+
+double KktSystem::augmentedForecast() const {
+    EqnSolverSparseLDL probe;
+    MA57_RealLDLFactor& f = *probe.getFactor();
+    f.ICNTL(7) = kPositiveDefinite;
+    probe.init(size_, size_, const_cast<double*>(pr_.data()), const_cast<std::int64_t*>(ir_.data()),
+               const_cast<std::int64_t*>(jc_.data()), static_cast<std::int64_t>(pr_.size()));
+    probe.symfactor();
+    return kPivotingCost * (f.RINFO(2) + kSolvesPerFactorisation * 4.0 * static_cast<double>(f.INFO(9)));
+}
+
+bool KktSystem::factorNormalEquations(double dualReg) {
+    // A column's own diagonal where it has one: the basic variables' z/s
+    // falls to 1e-12 and below, where the primal regularisation would give N
+    // a hundredth of their weight, and refinement converge at that rate.
+    // Only a column with nothing on its diagonal (a free one) takes it.
+    for (std::int64_t j = 0; j < n_; ++j) hDiag_[j] = trueDiag_[j] > 0.0 ? trueDiag_[j] : pr_[diagPos_[j]];
+    // The rows keep their own diagonal only: the dual regularisation of N is
+    // its shift, on the unit diagonal of the balanced N, 1e-4 of the dual
+    // regularisation and raised with it while factorisations fail.
+    for (std::int64_t r = 0; r < size_ - n_; ++r) dcDiag_[r] = -trueDiag_[n_ + r];
+    ++stats_.factorizations;
+    try {
+        return normal_->factor(hDiag_.data(), dcDiag_.data(), kNormalShare * dualReg);
+    } catch (const IUserException& e) {
+        if (e.identifier() != stoppedId) throw;
+        stopped_ = true;
+        return false;
+    }
+}
+
+bool KktSystem::returnToAugmentedSystem() {
+    std::unique_ptr<NormalEquations> normal = std::move(normal_);
+    const KktMode mode = mode_;
+    if (factor(mode)) {
+        ++stats_.augmentedFallbacks;
+        return true;
+    }
+    // Stopped, or no regularisation helped: the normal equations' factors,
+    // which the attempt left as they were, serve on.
+    normal_ = std::move(normal);
+    return false;
 }
 
 void KktSystem::resetRegularisation() {
@@ -149,6 +235,8 @@ bool KktSystem::factorWith(double primalReg, double dualReg) {
             rowMax_[ir_[k]] = std::max(rowMax_[ir_[k]], v);
         }
     for (std::int64_t j = 0; j < size_; ++j) colScale_[j] = rowMax_[j] > 0.0 ? 1.0 / std::sqrt(rowMax_[j]) : 1.0;
+    // The balancing also measures the refinement's residuals, in either form.
+    if (normal_) return factorNormalEquations(dualReg);
     for (std::int64_t j = 0; j < size_; ++j)
         for (std::int64_t k = jc_[j]; k < jc_[j + 1]; ++k) factorValues_[k] = colScale_[ir_[k]] * entry(k) * colScale_[j];
     const double low = settings_.lowPivotThreshold;
@@ -213,6 +301,7 @@ bool KktSystem::lowThresholdPays() const {
 }
 
 double KktSystem::factorFlops() const {
+    if (normal_) return normal_->flops();
     double flops = 0.0;
     solver_.getFlops(flops);
     return flops;
@@ -232,6 +321,10 @@ bool KktSystem::returnToUsualThreshold() {
 }
 
 void KktSystem::solveOnce(std::vector<double>& v, Solving what) {
+    if (normal_) {
+        normal_->solve(v);
+        return;
+    }
     // K v = b  <=>  (S K S)(S^-1 v) = S b.
     double* rhs = rhs_->getRealValues();
     for (std::int64_t i = 0; i < size_; ++i) rhs[i] = colScale_[i] * v[i];
@@ -306,6 +399,17 @@ double KktSystem::residual(const std::vector<double>& bx, const std::vector<doub
     return norm;
 }
 
+double KktSystem::rightHandSide(const std::vector<double>& bx, const std::vector<double>& t) const {
+    double size = 0.0;
+    for (std::int64_t j = 0; j < n_; ++j) size = std::max(size, std::fabs(colScale_[j] * bx[j]));
+    for (std::int64_t r = 0; r < size_ - n_; ++r) size = std::max(size, std::fabs(colScale_[n_ + r] * t[kktRow_[r]]));
+    const auto& rows = model_.rows();
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        if (rows[i].kind == RowKind::Singleton)
+            size = std::max(size, std::fabs(colScale_[rows[i].column] * mode_.weight[i] * rows[i].coefficient * t[i]));
+    return size;
+}
+
 double KktSystem::balancedSize(const std::vector<double>& x, const std::vector<double>& w) const {
     double size = 0.0;
     for (std::int64_t j = 0; j < n_; ++j) size = std::max(size, std::fabs(x[j] / colScale_[j]));
@@ -329,8 +433,11 @@ double KktSystem::solve(const std::vector<double>& bx, const std::vector<double>
         if (!fromStart) x.assign(n_, 0.0), w.assign(rows.size(), 0.0);
         return std::numeric_limits<double>::infinity();
     }
+    // A factorisation that refinement may find wanting: the low pivot
+    // threshold's, the normal equations'.
     const bool atLowThreshold = pivoting_ == Pivoting::Low;
-    if (atLowThreshold && fromStart) startX_ = x, startW_ = w;
+    const bool viaNormal = normal_ != nullptr;
+    if ((atLowThreshold || viaNormal) && fromStart) startX_ = x, startW_ = w;
     if (fromStart) {
         for (std::size_t i = 0; i < rows.size(); ++i) {
             const RowInfo& info = rows[i];
@@ -364,6 +471,16 @@ double KktSystem::solve(const std::vector<double>& bx, const std::vector<double>
         if (slow) break;
     }
     if (atLowThreshold && norm > settings_.lowPivotAccuracy * (1.0 + scaledB) && returnToUsualThreshold()) {
+        if (fromStart) x.swap(startX_), w.swap(startW_);
+        return solve(bx, t, x, w, fromStart, target);
+    }
+    // Degenerate LPs near their end make N too ill-conditioned for its
+    // solves to be refined to the accuracy asked (their weights span 1e24):
+    // the augmented system, whose pivots are chosen, takes over for good.
+    // (A solve from a given start is the polish's, whose active set may be
+    // inconsistent: its residual says that, not the factors' accuracy.)
+    if (viaNormal && !fromStart && norm > kNormalSlack * enough &&
+        norm > kNormalAccuracy * rightHandSide(bx, t) && returnToAugmentedSystem()) {
         if (fromStart) x.swap(startX_), w.swap(startW_);
         return solve(bx, t, x, w, fromStart, target);
     }

@@ -26,6 +26,7 @@
 #include "dorvutil/eqnsolvers.h"
 #include "dorvutil/matrix.h"
 #include "kkt_factorization.h"
+#include "normal_equations.h"
 #include "qp_model.h"
 
 namespace dorvqp {
@@ -35,6 +36,7 @@ struct KktStatistics {
     int regularisationIncreases = 0;
     int refinementSteps = 0;
     int lowPivotFactorizations = 0;  // at the low pivot threshold (Settings::lowPivotThreshold)
+    int augmentedFallbacks = 0;      // the normal equations handed over to the augmented system
 };
 
 // Where a solve's refinement may stop: once the residual on the balanced
@@ -46,6 +48,15 @@ struct KktStatistics {
 struct RefinementTarget {
     double relative = 1e-15;
     double absolute = 0.0;
+};
+
+// Which system the factorisations are of, and why (forecast costs in flops
+// of a factorisation and the solves that follow it; 0 where not forecast).
+struct KktChoice {
+    bool normalEquations = false;
+    bool compared = false;           // both forecast (P diagonal, the form chosen automatically)
+    double normalCost = 0.0, augmentedCost = 0.0;
+    std::int64_t normalRows = 0, apartColumns = 0;   // columns solved apart from N (free, dense)
 };
 
 // What a mode puts on the diagonal.
@@ -99,6 +110,7 @@ public:
     double decouplingWeight() const { return settings_.decouplingWeight; }
     // The last factorisation gave up because the factor object was told to stop.
     bool stopped() const { return stopped_; }
+    const KktChoice& choice() const { return choice_; }
     const KktStatistics& statistics() const { return stats_; }
 
 private:
@@ -106,6 +118,18 @@ private:
     // The pattern, and its factor object: `kept` when it has this pattern.
     // Runs in the constructor before the members that follow factorization_.
     std::shared_ptr<KktFactorization> assembleFactorization(std::shared_ptr<KktFactorization> kept);
+    // The normal equations where P is diagonal and (unless the settings say
+    // which) their forecast cost is below the augmented system's.
+    void chooseForm();
+    // The forecast cost of the augmented system's factorisation and solves:
+    // a Cholesky analysis of its pattern (the pivots of the LDL' factor
+    // object can only add to it).
+    double augmentedForecast() const;
+    bool factorNormalEquations(double dualReg);
+    // A solve through the normal equations that refinement could not make
+    // accurate: the augmented system from now on, factored for the mode in
+    // place. False when that factorisation fails or is stopped.
+    bool returnToAugmentedSystem();
     bool factorWith(double primalReg, double dualReg);
     // One factorisation of the values in place at the given pivot
     // threshold; true when it succeeded with an inertia the mode allows.
@@ -136,6 +160,9 @@ private:
     double boundMultiplier(std::size_t i, const std::vector<double>& x, const std::vector<double>& t) const;
     // One solve of the regularised, balanced factorisation, in place.
     void solveOnce(std::vector<double>& v, Solving what);
+    // The size of (bx, t) on the balanced rows the refinement measures, the
+    // one-entry rows' targets (on their variables' rows) included.
+    double rightHandSide(const std::vector<double>& bx, const std::vector<double>& t) const;
     // The size of (x, w) on the KKT matrix's rows, balanced.
     double balancedSize(const std::vector<double>& x, const std::vector<double>& w) const;
 
@@ -159,6 +186,9 @@ private:
     std::shared_ptr<KktFactorization> factorization_;
     EqnSolverSparseLDL& solver_;
     std::vector<double>& factorValues_;
+    std::unique_ptr<NormalEquations> normal_;   // the factored system instead of solver_'s, when chosen
+    KktChoice choice_;
+    std::vector<double> hDiag_, dcDiag_;        // the normal equations' diagonals
     std::unique_ptr<OPTMatrix<double>> rhs_, solution_;
     KktStatistics stats_;
     bool acceptNullPivots_ = true;

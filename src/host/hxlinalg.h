@@ -21,7 +21,9 @@ void mfMatrixMult(const hxArray* left, const hxArray* right, hxArray* out);
 // threshold pivoting; 2 none, for a matrix the caller knows to be positive
 // definite: a Cholesky factorisation, analysed from the pattern at once
 // (RINFO(2) and INFO(9) then forecast its flops and factor entries), which
-// fails (INFO(1) = -6) at a pivot that is not positive.
+// fails (INFO(1) = -6) at a pivot that is not positive; there a pivot of at
+// most CNTL(2) (1e-10 unless set) times its row's diagonal entry is null: the
+// rank counts it out and solves leave its direction out.
 // Failures are thrown as IUserException (hxexception.h).
 class MA57_RealLDLFactor {
 public:

@@ -36,6 +36,9 @@ protected:
 
     Solved solve(const dorvqp::RefinementTarget& target, int maxSteps = dorvqp::Settings{}.maxRefinementSteps) {
         settings_.maxRefinementSteps = maxSteps;
+        // The regularisation's residual is the augmented system's (the
+        // normal equations take a diagonal P without it).
+        settings_.kktForm = dorvqp::KktForm::augmented;
         dorvqp::KktSystem kkt(model_, settings_);
         dorvqp::KktMode mode;
         mode.weight = {1.0};

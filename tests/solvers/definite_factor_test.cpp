@@ -118,6 +118,23 @@ INSTANTIATE_TEST_SUITE_P(
         DefiniteCase{"zeroRow", lowerTriangle({{1, 0, 0}, {0, 0, 0}, {0, 0, 2}}, true), false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(DefiniteMode, ARowThatDependsOnOthersToRoundingIsANullPivot) {
+    // B B' + 1e-12 I for rows b0, b1 and b2 = b0 + b1: positive definite only
+    // by the shift. One pivot is null; a solve of a consistent right-hand
+    // side leaves its direction out and meets the others.
+    const kkt::LowerCcs a = lowerTriangle({{2 + 1e-12, 1, 3}, {1, 2 + 1e-12, 3}, {3, 3, 6 + 1e-12}});
+    MA57_RealLDLFactor f;
+    analyseDefinite(f, a);
+    f.numericFactorization(a.pr.data());
+    EXPECT_EQ(f.INFO(25), 2);
+    EXPECT_EQ(f.INFO(24), 0);
+    const std::vector<double> b = {3.0, 3.0, 6.0};   // B B' (1, 1, 0)
+    std::vector<double> x(3);
+    f.solve(b.data(), 1, x.data());
+    EXPECT_EQ(std::count(x.begin(), x.end(), 0.0), 1);
+    EXPECT_LE(residual(a, x, b), 1e-9);
+}
+
 TEST(DefiniteMode, SumsRepeatedEntriesAndIgnoresTheUpperTriangle) {
     // [[3, 1], [1, 2]] given as 1 + 2 on the first diagonal and a stray upper entry.
     kkt::LowerCcs a;

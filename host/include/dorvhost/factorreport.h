@@ -41,6 +41,11 @@ struct FactorReport {
 
 FactorReport factorReport(const MA57_RealLDLFactor& factor);
 
+// The rows (zero-based) whose pivots the last factorisation of the
+// positive-definite mode found null, in the order it found them; empty in
+// the indefinite mode, whose null pivots MUMPS keeps to itself.
+std::vector<std::int64_t> nullPivotRows(const MA57_RealLDLFactor& factor);
+
 // MUMPS's name of an INFOG(7) ordering code ("amd", "scotch", ...).
 const char* orderingName(int code);
 

@@ -1,0 +1,112 @@
+// The KKT system of a problem whose H (P's diagonal plus the bounds' and the
+// regularisation's weights) is diagonal, solved through its normal equations:
+//     [ H   C' ] [x]   [b]        N w = C H^-1 b - t,   N = C H^-1 C' + Dc,
+//     [ C  -Dc ] [w] = [t]   =>   x = H^-1 (b - C' w).
+// N has a row per constraint row of the KKT matrix: on LPs with many more
+// columns than rows it is far smaller than the KKT matrix. It is factored by
+// the factor object's Cholesky, balanced to a unit diagonal plus a small
+// shift (the caller refines against the unshifted system).
+//
+// What would spoil N is eliminated otherwise:
+// - a column fixed by a one-entry row e (a fixed variable, a forced bound):
+//   with H_j only the regularisation, H^-1 = 1e10 would make every row it
+//   meets depend on e. The pair (x_j, w_e) is eliminated as the 2x2 block
+//   [H_j a; a -Dc_e] instead, which leaves the other rows the weight
+//   Dc_e / (a^2 + H_j Dc_e) (0 for an equality) in place of 1 / H_j;
+// - free columns (no bound, no P), whose 1 / H_j is as large, and columns
+//   much denser than the rest, which would fill N, stay out of it: their
+//   part is solved exactly through the Schur complement S = H_D + C_D' N^-1
+//   C_D (one N solve per such column at each factorisation, a dense
+//   Cholesky of S);
+// - equality rows that depend on the others (LP collections have many:
+//   one per commodity of a network) are found once, from C's structure,
+//   and left out of every solve, as the indefinite factorisation leaves out
+//   its null pivots.
+#pragma once
+
+#include <Eigen/Cholesky>
+#include <Eigen/Core>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "column_product.h"
+#include "dorvutil/eqnsolvers.h"
+#include "dorvutil/matrix.h"
+
+namespace dorvqp {
+
+class NormalEquations {
+public:
+    // The constraint block C is read off the KKT matrix's pattern (lower
+    // triangle, n primal columns first): the entries of columns j < n in rows
+    // >= n, row n + r being constraint row r. `free` marks the columns whose H
+    // is only the regularisation (no bound, no P), `equality` the rows whose
+    // Dc is 0 in the iterations (the others have a positive one). Analyses
+    // N's pattern and finds the dependent equality rows.
+    NormalEquations(std::int64_t n, std::int64_t m, const std::vector<std::int64_t>& jc,
+                    const std::vector<std::int64_t>& ir, const std::vector<double>& pr, const std::vector<char>& free,
+                    const std::vector<char>& equality);
+    NormalEquations(const NormalEquations&) = delete;
+    NormalEquations& operator=(const NormalEquations&) = delete;
+
+    // What a factorisation and its solves are forecast to cost, in flops:
+    // the Cholesky's elimination, forming N, and `solves` solves with the
+    // factors (the Schur complement's share included).
+    double forecastCost(double solves) const;
+    // The columns kept out of N and solved through S.
+    std::int64_t apartColumns() const { return static_cast<std::int64_t>(apart_.size()); }
+    std::int64_t dependentRows() const { return dependentRows_; }
+    std::int64_t rows() const { return m_; }
+
+    // Factors for the diagonals h (n entries, positive) and dc (m entries,
+    // at least 0), the balanced N shifted by `shift`; false when N or S is
+    // not positive definite. A stop request of the factor object passes as
+    // its IUserException.
+    bool factor(const double* h, const double* dc, double shift);
+    // v = [b; t] (n + m entries) becomes [x; w].
+    void solve(std::vector<double>& v);
+    // Of the last factorisation: the Cholesky's flops.
+    double flops() const;
+
+private:
+    void classifyColumns(const std::vector<std::int64_t>& jc, const std::vector<std::int64_t>& ir,
+                         const std::vector<char>& free);
+    void buildColumns(const std::vector<std::int64_t>& jc, const std::vector<std::int64_t>& ir,
+                      const std::vector<double>& pr);
+    // C C' over every column but the fixed ones, the equality rows without a
+    // diagonal of their own: its null pivots are the rows to leave out.
+    void findDependentRows(const std::vector<char>& equality);
+    // solution = N^-1 rhs for `columns` vectors of m entries, through the
+    // balanced factors (rhs is overwritten).
+    void solveN(OPTMatrix<double>& rhs, OPTMatrix<double>& solution, std::int64_t columns);
+
+    std::int64_t n_, m_;
+    // Per column: its fixing row (-1 none) and that row's entry; whether it
+    // is kept out of N. Per row: whether N leaves it out (a fixing row, a
+    // dependent one).
+    std::vector<std::int64_t> pairRow_;
+    std::vector<double> pairValue_;
+    std::vector<char> isApart_, isPairRow_, isLeftOut_;
+    std::vector<std::int64_t> apart_;
+    std::int64_t dependentRows_ = 0;
+    // C by columns without the fixing rows' entries, rows sorted.
+    std::vector<std::int64_t> colStart_, colRow_;
+    std::vector<double> colValue_;
+    std::unique_ptr<ColumnProduct> product_;    // N's pattern: the columns in N
+    std::vector<std::int64_t> leftOutSlots_;    // N's off-diagonal slots in a row left out
+    std::vector<double> values_, balance_;
+    EqnSolverSparseLDL cholesky_;
+    std::unique_ptr<OPTMatrix<double>> rhs_, solution_;             // m x 1
+    std::unique_ptr<OPTMatrix<double>> apartRhs_, apartSolution_;   // m x apart columns: then N^-1 C_D
+    Eigen::MatrixXd schur_;
+    Eigen::LLT<Eigen::MatrixXd> schurFactor_;
+    Eigen::VectorXd schurRhs_;
+    // Of the last factorisation: H, Dc, each column's weight in N and each
+    // row's diagonal term.
+    std::vector<double> h_, dc_, theta_, diagonal_;
+    std::vector<double> r_, b_, t_, beta_;   // solve workspace
+};
+
+}  // namespace dorvqp
