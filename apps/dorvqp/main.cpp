@@ -10,13 +10,12 @@
 #include <string>
 
 #include "dorvhost/parallel_session.h"
+#include "dorvhost/host.h"
 #include "dorvqp/dorvqp.h"
 #include "options.h"
 #include "profile.h"
 #include "report.h"
 #include "suite.h"
-
-#include <omp.h>
 
 extern "C" void openblas_set_num_threads(int threads);
 
@@ -32,12 +31,10 @@ extern "C" void onInterrupt(int) {
 }
 
 // The KKT fronts are small, so BLAS threads only spin and yield: use one
-// unless the environment asks otherwise. The same for the OpenMP teams of
-// the Cholesky factorisation (four threads for loops of a few hundred
-// entries; on a loaded machine they made an LP's solve 4x slower).
+// unless the environment asks otherwise; the same for OpenMP's.
 void useOneLibraryThread() {
     if (!std::getenv("OPENBLAS_NUM_THREADS")) openblas_set_num_threads(1);
-    if (!std::getenv("OMP_NUM_THREADS") && !std::getenv("OMP_THREAD_LIMIT")) omp_set_max_active_levels(0);
+    dorvhost::useOneOpenMpThread();
 }
 
 // A solution file that cannot be written is found out before the solve, not

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 #include <cstring>
 #include <new>
 #include <numeric>
@@ -54,7 +55,11 @@ Cholesky::Cholesky(const LowerTriangle& lower) {
         std::copy(colStart.begin(), colStart.end(), static_cast<SuiteSparse_long*>(matrix_->p));
         std::copy(rows.begin(), rows.end(), static_cast<SuiteSparse_long*>(matrix_->i));
         std::fill_n(static_cast<double*>(matrix_->x), rows.size(), 0.0);
-        factor_ = cholmod_l_analyze(matrix_, &common_);
+        {
+            // CHOLMOD tries METIS where minimum degree fills too much.
+            const std::lock_guard<std::mutex> lock(metisLock());
+            factor_ = cholmod_l_analyze(matrix_, &common_);
+        }
         check(common_);
         if (!factor_) throw std::bad_alloc();
         flops_ = common_.fl;

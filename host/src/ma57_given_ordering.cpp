@@ -23,6 +23,12 @@ std::mutex metisCalls;
 [[maybe_unused]] const bool metisForkHandled =
     pthread_atfork([] { metisCalls.lock(); }, [] { metisCalls.unlock(); }, [] { metisCalls.unlock(); }) == 0;
 
+}  // namespace
+
+std::mutex& metisLock() { return metisCalls; }
+
+namespace {
+
 // The graph of the vertices not marked, renumbered in their order; kept[k]
 // is the original of new vertex k.
 Graph without(const Graph& graph, const std::vector<char>& marked, std::vector<MUMPS_INT>& kept) {
@@ -53,7 +59,7 @@ bool eliminationOrder(Graph& graph, GivenBy by, std::vector<MUMPS_INT>& order) {
         static_assert(sizeof(idx_t) == sizeof(MUMPS_INT), "METIS with 32-bit indices");
         idx_t n = graph.n;
         std::vector<idx_t> inverse(order.size());
-        const std::lock_guard<std::mutex> lock(metisCalls);
+        const std::lock_guard<std::mutex> lock(metisLock());
         return METIS_NodeND(&n, graph.start.data(), graph.adjacent.data(), nullptr, nullptr,
                             order.data(), inverse.data()) == METIS_OK;
     }

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -117,6 +118,10 @@ bool symmetricGraph(const LowerTriangle& lower, Graph& graph);
 // Such rows (a constraint over every variable) make a minimum-degree
 // ordering that keeps them in the graph quadratic in their degree.
 std::vector<char> quasiDenseVertices(const Graph& graph);
+
+// Held around every call that may run METIS (its random numbers come from one
+// generator of the process): the given orderings, the Cholesky's analysis.
+std::mutex& metisLock();
 
 // How a given ordering is computed: nested dissection by METIS (which this
 // MUMPS lacks), or approximate minimum degree (SuiteSparse AMD).

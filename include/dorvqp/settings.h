@@ -13,8 +13,9 @@ namespace dorvqp {
 
 // Which linear system the iterations factor: the augmented KKT system
 // (LDL' with pivoting, any P), or its normal equations A Θ A' (a Cholesky;
-// only where P is diagonal). By default the one whose analysis forecasts the
-// cheaper factorisations and solves.
+// only where P is diagonal). By default an LP takes the one whose analysis
+// forecasts the cheaper factorisations and solves, and a QP the augmented
+// one; normalEquations asks for them wherever P is diagonal.
 enum class KktForm { automatic, augmented, normalEquations };
 
 struct Settings {

@@ -16,12 +16,12 @@ InteriorPoint::InteriorPoint(const QpData& original, Scaling scaling, const Sett
     const KktChoice& c = newton_.kkt().choice();
     const auto rows = static_cast<long long>(c.normalRows), apart = static_cast<long long>(c.apartColumns);
     if (c.normalEquations && c.compared)
-        control_.log(1, "KKT system: normal equations, %lld rows, %lld columns apart (forecast %.2e flops, "
+        control_.log(2, "KKT system: normal equations, %lld rows, %lld columns apart (forecast %.2e flops, "
                      "augmented %.2e)", rows, apart, c.normalCost, c.augmentedCost);
     else if (c.normalEquations)
-        control_.log(1, "KKT system: normal equations, %lld rows, %lld columns apart", rows, apart);
+        control_.log(2, "KKT system: normal equations, %lld rows, %lld columns apart", rows, apart);
     else if (c.compared)
-        control_.log(1, "KKT system: augmented (forecast %.2e flops, normal equations %.2e)", c.augmentedCost,
+        control_.log(2, "KKT system: augmented (forecast %.2e flops, normal equations %.2e)", c.augmentedCost,
                      c.normalCost);
 }
 
@@ -112,6 +112,8 @@ RunOutcome InteriorPoint::run(const Variant& variant, const Iterate* warm, doubl
     control_.log(2, "  KKT factorisations so far %d (%d at the low pivot threshold), refinement steps %d%s",
                  kkt.factorizations, kkt.lowPivotFactorizations, kkt.refinementSteps,
                  kkt.augmentedFallbacks > 0 ? "; the normal equations handed over to the augmented system" : "");
+    if (kkt.krylovRefinements > 0)
+        control_.log(2, "  Krylov refinements of normal-equation solves %d", kkt.krylovRefinements);
     const bool converged = out.status == Status::optimal || out.status == Status::optimal_inaccurate;
     out.hasIterate = converged || termination_.hasBest();
     if (converged) {

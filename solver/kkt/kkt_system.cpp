@@ -30,6 +30,12 @@ constexpr double kNormalShare = 1e-4;
 // the augmented system.
 constexpr double kNormalAccuracy = 1e-6;
 constexpr double kNormalSlack = 100.0;
+// ... and only when its solution is this many times larger than its
+// right-hand side on the balanced rows.
+constexpr double kNormalAmplification = 1e6;
+// The Krylov refinement's directions per restart, and its restarts.
+constexpr int kKrylovBasis = 10;
+constexpr int kKrylovRestarts = 2;
 
 }  // namespace
 
@@ -110,6 +116,10 @@ void KktSystem::assemblePattern() {
 void KktSystem::chooseForm() {
     if (settings_.kktForm == KktForm::augmented || size_ == n_) return;
     if (std::any_of(isP_.begin(), isP_.end(), [](char p) { return p != 0; })) return;
+    // By default only LPs: the separable QPs' end game is tuned on the
+    // augmented system (their normal equations are asked for by name).
+    const bool linear = std::all_of(pDiag_.begin(), pDiag_.end(), [](double d) { return d == 0.0; });
+    if (settings_.kktForm == KktForm::automatic && !linear) return;
     // Columns whose H is only the regularisation: no bound, no P.
     std::vector<char> free(n_, 1);
     for (std::int64_t j = 0; j < n_; ++j) free[j] = pDiag_[j] == 0.0;
@@ -119,12 +129,13 @@ void KktSystem::chooseForm() {
     for (const RowInfo& info : model_.rows())
         if (info.kind == RowKind::Equality) equality[info.kktIndex] = 1;
     auto normal = std::make_unique<NormalEquations>(n_, size_ - n_, jc_, ir_, pr_, free, equality);
+    if (!normal->fits()) return;
     choice_.normalRows = normal->rows();
     choice_.apartColumns = normal->apartColumns();
     choice_.normalCost = normal->forecastCost(kSolvesPerFactorisation);
+    choice_.augmentedCost = augmentedForecast();
     if (settings_.kktForm == KktForm::automatic) {
         choice_.compared = true;
-        choice_.augmentedCost = augmentedForecast();
         if (!(choice_.normalCost < choice_.augmentedCost)) return;
     }
     choice_.normalEquations = true;
@@ -147,10 +158,17 @@ bool KktSystem::factorNormalEquations(double dualReg) {
     // a hundredth of their weight, and refinement converge at that rate.
     // Only a column with nothing on its diagonal (a free one) takes it.
     for (std::int64_t j = 0; j < n_; ++j) hDiag_[j] = trueDiag_[j] > 0.0 ? trueDiag_[j] : pr_[diagPos_[j]];
-    // The rows keep their own diagonal only: the dual regularisation of N is
-    // its shift, on the unit diagonal of the balanced N, 1e-4 of the dual
-    // regularisation and raised with it while factorisations fail.
-    for (std::int64_t r = 0; r < size_ - n_; ++r) dcDiag_[r] = -trueDiag_[n_ + r];
+    // An inequality row keeps its own s/z: doubled by the regularisation
+    // where that is small (as the augmented system has it), the rows active
+    // near the end would carry twice their weight, and refinement converge
+    // at that rate (OSA-07 stalled at a dual residual of 1e-8). An equality
+    // row, whose diagonal is 0, takes the dual regularisation: on
+    // degenerate LPs it keeps the components of N's near-null directions as
+    // small as the augmented factorisation keeps them. The balanced N is
+    // shifted on top by 1e-4 of the dual regularisation, raised with it
+    // while factorisations fail, where rounding would leave a pivot at zero.
+    for (std::int64_t r = 0; r < size_ - n_; ++r)
+        dcDiag_[r] = trueDiag_[n_ + r] < 0.0 ? -trueDiag_[n_ + r] : dualReg - trueDiag_[n_ + r];
     ++stats_.factorizations;
     try {
         return normal_->factor(hDiag_.data(), dcDiag_.data(), kNormalShare * dualReg);
@@ -164,7 +182,16 @@ bool KktSystem::factorNormalEquations(double dualReg) {
 bool KktSystem::returnToAugmentedSystem() {
     std::unique_ptr<NormalEquations> normal = std::move(normal_);
     const KktMode mode = mode_;
-    if (factor(mode)) {
+    // The factor object chooses its ordering at its first factorisation, by
+    // trial factorisations of the values it is given: a late iterate's make
+    // the trials delay most pivots (OSA-14's ran out of 20 GB). The start's
+    // weights choose it instead, as they would have at the start.
+    KktMode start;
+    start.weight.assign(mode.weight.size(), 1.0);
+    const auto regularisation = this->regularisation();
+    const bool chosen = factor(start);
+    restoreRegularisation(regularisation);
+    if (chosen && factor(mode)) {
         ++stats_.augmentedFallbacks;
         return true;
     }
@@ -399,6 +426,76 @@ double KktSystem::residual(const std::vector<double>& bx, const std::vector<doub
     return norm;
 }
 
+double KktSystem::krylovRefinement(const std::vector<double>& bx, const std::vector<double>& t,
+                                   std::vector<double>& x, std::vector<double>& w, double enough, double norm) {
+    // On the balanced reduced system S K S u = S b, v = S u: K without the
+    // regularisation, the one-entry rows' multipliers eliminated.
+    const auto& rows = model_.rows();
+    if (!gmres_) {
+        gmres_ = std::make_unique<FlexibleGmres>(size_, kKrylovBasis);
+        krylovRhs_.resize(size_);
+        krylovSolution_.resize(size_);
+        krylovWork_.resize(size_);
+    }
+    std::copy(bx.begin(), bx.end(), krylovRhs_.begin());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const RowInfo& info = rows[i];
+        if (info.kind == RowKind::Singleton) krylovRhs_[info.column] += mode_.weight[i] * info.coefficient * t[i];
+        else if (info.kktIndex >= 0) krylovRhs_[n_ + info.kktIndex] = t[i];
+    }
+    for (std::int64_t i = 0; i < size_; ++i) krylovRhs_[i] *= colScale_[i];
+    for (std::int64_t j = 0; j < n_; ++j) krylovSolution_[j] = x[j] / colScale_[j];
+    for (std::int64_t r = 0; r < size_ - n_; ++r) krylovSolution_[n_ + r] = w[kktRow_[r]] / colScale_[n_ + r];
+    const FlexibleGmres::Operator system = [this](const std::vector<double>& u, std::vector<double>& out) {
+        for (std::int64_t i = 0; i < size_; ++i) krylovWork_[i] = colScale_[i] * u[i];
+        for (std::int64_t i = 0; i < size_; ++i) out[i] = trueDiag_[i] * krylovWork_[i];
+        for (std::int64_t j = 0; j < n_; ++j)
+            for (std::int64_t k = jc_[j]; k < jc_[j + 1]; ++k)
+                if (ir_[k] >= n_) {
+                    out[j] += pr_[k] * krylovWork_[ir_[k]];
+                    out[ir_[k]] += pr_[k] * krylovWork_[j];
+                }
+        for (std::int64_t i = 0; i < size_; ++i) out[i] *= colScale_[i];
+    };
+    const FlexibleGmres::Operator preconditioner = [this](const std::vector<double>& r, std::vector<double>& out) {
+        for (std::int64_t i = 0; i < size_; ++i) out[i] = r[i] / colScale_[i];
+        normal_->solve(out);
+        for (std::int64_t i = 0; i < size_; ++i) out[i] /= colScale_[i];
+    };
+    lastX_ = x;
+    lastW_ = w;
+    gmres_->solve(system, preconditioner, krylovRhs_, krylovSolution_, enough, kKrylovRestarts);
+    ++stats_.krylovRefinements;
+    for (std::int64_t j = 0; j < n_; ++j) x[j] = colScale_[j] * krylovSolution_[j];
+    w.assign(rows.size(), 0.0);
+    for (std::int64_t r = 0; r < size_ - n_; ++r) w[kktRow_[r]] = colScale_[n_ + r] * krylovSolution_[n_ + r];
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        if (rows[i].kind == RowKind::Singleton) w[i] = boundMultiplier(i, x, t);
+    // As in the stationary refinement, a correction that is not small
+    // against the solution follows near-null directions of K: not taken.
+    for (std::int64_t j = 0; j < n_; ++j) dx_[j] = x[j] - lastX_[j];
+    dw_.assign(w.size(), 0.0);
+    for (std::size_t i = 0; i < w.size(); ++i) dw_[i] = w[i] - lastW_[i];
+    const bool small = balancedSize(dx_, dw_) <= 0.5 * balancedSize(lastX_, lastW_);
+    const double next = residual(bx, t, x, w);
+    if (small && next < norm) return next;
+    x.swap(lastX_);
+    w.swap(lastW_);
+    residual(bx, t, x, w);
+    return norm;
+}
+
+bool KktSystem::normalSolveFails(const std::vector<double>& bx, const std::vector<double>& t,
+                                 const std::vector<double>& x, const std::vector<double>& w, double norm) const {
+    // Both signs of the trouble: short of the accuracy asked, and a solution
+    // far larger than the right-hand side could make it (components along
+    // directions that N sees as nearly null). A solve that is only at the
+    // rounding floor of its residual has neither, and the augmented system
+    // would do no better.
+    const double rhs = rightHandSide(bx, t);
+    return norm > kNormalAccuracy * rhs && balancedSize(x, w) > kNormalAmplification * (1.0 + rhs);
+}
+
 double KktSystem::rightHandSide(const std::vector<double>& bx, const std::vector<double>& t) const {
     double size = 0.0;
     for (std::int64_t j = 0; j < n_; ++j) size = std::max(size, std::fabs(colScale_[j] * bx[j]));
@@ -474,13 +571,16 @@ double KktSystem::solve(const std::vector<double>& bx, const std::vector<double>
         if (fromStart) x.swap(startX_), w.swap(startW_);
         return solve(bx, t, x, w, fromStart, target);
     }
+    // Where the stationary refinement stalls, the normal equations' solves
+    // still make a good preconditioner for a Krylov method on the system.
+    if (viaNormal && !fromStart && norm > enough) norm = krylovRefinement(bx, t, x, w, enough, norm);
     // Degenerate LPs near their end make N too ill-conditioned for its
     // solves to be refined to the accuracy asked (their weights span 1e24):
     // the augmented system, whose pivots are chosen, takes over for good.
     // (A solve from a given start is the polish's, whose active set may be
     // inconsistent: its residual says that, not the factors' accuracy.)
-    if (viaNormal && !fromStart && norm > kNormalSlack * enough &&
-        norm > kNormalAccuracy * rightHandSide(bx, t) && returnToAugmentedSystem()) {
+    if (viaNormal && !fromStart && norm > kNormalSlack * enough && normalSolveFails(bx, t, x, w, norm) &&
+        returnToAugmentedSystem()) {
         if (fromStart) x.swap(startX_), w.swap(startW_);
         return solve(bx, t, x, w, fromStart, target);
     }

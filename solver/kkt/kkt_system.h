@@ -26,6 +26,7 @@
 #include "dorvutil/eqnsolvers.h"
 #include "dorvutil/matrix.h"
 #include "kkt_factorization.h"
+#include "flexible_gmres.h"
 #include "normal_equations.h"
 #include "qp_model.h"
 
@@ -37,6 +38,7 @@ struct KktStatistics {
     int refinementSteps = 0;
     int lowPivotFactorizations = 0;  // at the low pivot threshold (Settings::lowPivotThreshold)
     int augmentedFallbacks = 0;      // the normal equations handed over to the augmented system
+    int krylovRefinements = 0;       // solves refined by the Krylov method on the normal equations' factors
 };
 
 // Where a solve's refinement may stop: once the residual on the balanced
@@ -160,6 +162,15 @@ private:
     double boundMultiplier(std::size_t i, const std::vector<double>& x, const std::vector<double>& t) const;
     // One solve of the regularised, balanced factorisation, in place.
     void solveOnce(std::vector<double>& v, Solving what);
+    // FGMRES on the unregularised system, preconditioned by the normal
+    // equations' solve, from (x, w) whose residual is `norm`; keeps the
+    // better of the two and returns its residual.
+    double krylovRefinement(const std::vector<double>& bx, const std::vector<double>& t, std::vector<double>& x,
+                            std::vector<double>& w, double enough, double norm);
+    // Whether a refined normal-equations solve with residual `norm` is one the
+    // augmented system would do better.
+    bool normalSolveFails(const std::vector<double>& bx, const std::vector<double>& t, const std::vector<double>& x,
+                          const std::vector<double>& w, double norm) const;
     // The size of (bx, t) on the balanced rows the refinement measures, the
     // one-entry rows' targets (on their variables' rows) included.
     double rightHandSide(const std::vector<double>& bx, const std::vector<double>& t) const;
@@ -189,6 +200,8 @@ private:
     std::unique_ptr<NormalEquations> normal_;   // the factored system instead of solver_'s, when chosen
     KktChoice choice_;
     std::vector<double> hDiag_, dcDiag_;        // the normal equations' diagonals
+    std::unique_ptr<FlexibleGmres> gmres_;      // made at the first Krylov refinement
+    std::vector<double> krylovRhs_, krylovSolution_, krylovWork_;
     std::unique_ptr<OPTMatrix<double>> rhs_, solution_;
     KktStatistics stats_;
     bool acceptNullPivots_ = true;

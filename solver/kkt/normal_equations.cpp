@@ -25,6 +25,15 @@ constexpr double kMaxApartStorage = 2e7;
 // kStructureNull; the genuine pivots of those rows are 1e-2 and more.
 constexpr double kStructureShift = 1e-14;
 constexpr double kStructureNull = 1e-8;
+// A dependent row is left out while its diagonal is below this (the dual
+// regularisation in the iterations; the multipliers' systems give it 1).
+constexpr double kLeftOutDiagonal = 1e-6;
+
+// Forming N (or C C' for the structure) is one pass over the pairs of
+// entries of each column: beyond this many pairs per entry of the KKT
+// matrix (LPs have 3 to 20) the normal equations are not the cheaper system.
+constexpr double kMaxPairsPerEntry = 100.0;
+constexpr double kMinPairBudget = 1e6;
 
 // The factor object's positive-definite mode; its own refinement off (the
 // caller refines against the unshifted KKT system).
@@ -59,15 +68,19 @@ NormalEquations::NormalEquations(std::int64_t n, std::int64_t m, const std::vect
     : n_(n), m_(m) {
     classifyColumns(jc, ir, free);
     buildColumns(jc, ir, pr);
+    const double budget = kMaxPairsPerEntry * static_cast<double>(jc.back()) + kMinPairBudget;
+    std::vector<char> inN(n_), unfixed(n_);
+    for (std::int64_t j = 0; j < n_; ++j) inN[j] = !isApart_[j], unfixed[j] = pairRow_[j] < 0;
+    if (columnPairs(inN) > budget) {
+        fits_ = false;
+        return;
+    }
+    isDependent_.assign(m_, 0);
     isLeftOut_ = isPairRow_;
-    findDependentRows(equality);
-    std::vector<char> inN(n_);
-    for (std::int64_t j = 0; j < n_; ++j) inN[j] = !isApart_[j];
+    // The structure's product includes the columns set apart: without a
+    // budget for them, the shift alone handles dependent rows.
+    if (columnPairs(unfixed) <= budget) findDependentRows(equality);
     product_ = std::make_unique<ColumnProduct>(m_, colStart_, colRow_, inN);
-    for (std::int64_t r = 0; r < m_; ++r)
-        for (std::int64_t k = product_->colStart()[r]; k < product_->colStart()[r + 1]; ++k)
-            if (k != product_->diagonalSlot(r) && (isLeftOut_[r] || isLeftOut_[product_->rowIndex()[k]]))
-                leftOutSlots_.push_back(k);
     values_.assign(static_cast<std::size_t>(product_->entries()), 0.0);
     balance_.assign(m_, 1.0);
     h_.assign(n_, 1.0);
@@ -139,6 +152,15 @@ void NormalEquations::buildColumns(const std::vector<std::int64_t>& jc, const st
     }
 }
 
+double NormalEquations::columnPairs(const std::vector<char>& columns) const {
+    double pairs = 0.0;
+    for (std::int64_t j = 0; j < n_; ++j) {
+        const auto c = static_cast<double>(colStart_[j + 1] - colStart_[j]);
+        if (columns[j]) pairs += c * (c + 1.0) / 2.0;
+    }
+    return pairs;
+}
+
 void NormalEquations::findDependentRows(const std::vector<char>& equality) {
     // The fixed columns are eliminated with their rows, which then leave
     // the others as they would be without them.
@@ -157,7 +179,7 @@ void NormalEquations::findDependentRows(const std::vector<char>& equality) {
     probe.factor();
     if (!probe.factorSuccessful()) return;   // left to the shift
     for (std::int64_t r : dorvhost::nullPivotRows(*probe.getFactor()))
-        if (!isLeftOut_[r]) isLeftOut_[r] = 1, ++dependentRows_;
+        if (!isPairRow_[r] && !isDependent_[r]) isDependent_[r] = 1, ++dependentRows_;
 }
 
 double NormalEquations::forecastCost(double solves) const {
@@ -185,11 +207,20 @@ bool NormalEquations::factor(const double* h, const double* dc, double shift) {
         theta_[j] = isApart_[j] ? 0.0 : e < 0 ? 1.0 / h[j] : dc[e] / (a * a + h[j] * dc[e]);
     }
     // A row left out is decoupled: its diagonal alone, 1.
-    for (std::int64_t r = 0; r < m_; ++r) diagonal_[r] = isLeftOut_[r] ? 1.0 : dc[r];
+    bool anyLeftOut = false;
+    for (std::int64_t r = 0; r < m_; ++r) {
+        isLeftOut_[r] = isPairRow_[r] || (isDependent_[r] && dc[r] <= kLeftOutDiagonal);
+        anyLeftOut = anyLeftOut || isLeftOut_[r];
+        diagonal_[r] = isLeftOut_[r] ? 1.0 : dc[r];
+    }
     product_->form(colValue_, theta_.data(), diagonal_.data(), values_);
-    for (std::int64_t k : leftOutSlots_) values_[k] = 0.0;
-    for (std::int64_t r = 0; r < m_; ++r)
-        if (isLeftOut_[r]) values_[product_->diagonalSlot(r)] = 1.0;
+    if (anyLeftOut) {
+        const std::vector<std::int64_t>& start = product_->colStart();
+        const std::vector<std::int64_t>& row = product_->rowIndex();
+        for (std::int64_t r = 0; r < m_; ++r)
+            for (std::int64_t k = start[r]; k < start[r + 1]; ++k)
+                if (isLeftOut_[r] || isLeftOut_[row[k]]) values_[k] = k == product_->diagonalSlot(r) ? 1.0 : 0.0;
+    }
     balance(*product_, values_, balance_, shift, m_);
     cholesky_.factor();
     if (!cholesky_.factorSuccessful()) return false;

@@ -20,8 +20,9 @@
 //   Cholesky of S);
 // - equality rows that depend on the others (LP collections have many:
 //   one per commodity of a network) are found once, from C's structure,
-//   and left out of every solve, as the indefinite factorisation leaves out
-//   its null pivots.
+//   and left out of every solve where their diagonal is ~0, as the
+//   indefinite factorisation leaves out its null pivots (the multipliers'
+//   own systems give them a diagonal of 1: there they stay).
 #pragma once
 
 #include <Eigen/Cholesky>
@@ -51,6 +52,10 @@ public:
     NormalEquations(const NormalEquations&) = delete;
     NormalEquations& operator=(const NormalEquations&) = delete;
 
+    // False when N would have far more entries to form than the KKT matrix
+    // (columns too dense to set apart, as the least-norm multipliers'
+    // problem of an LP with dense rows has): nothing else is built then.
+    bool fits() const { return fits_; }
     // What a factorisation and its solves are forecast to cost, in flops:
     // the Cholesky's elimination, forming N, and `solves` solves with the
     // factors (the Schur complement's share included).
@@ -78,6 +83,8 @@ private:
     // C C' over every column but the fixed ones, the equality rows without a
     // diagonal of their own: its null pivots are the rows to leave out.
     void findDependentRows(const std::vector<char>& equality);
+    // Pairs of entries of the marked columns: what forming their product costs.
+    double columnPairs(const std::vector<char>& columns) const;
     // solution = N^-1 rhs for `columns` vectors of m entries, through the
     // balanced factors (rhs is overwritten).
     void solveN(OPTMatrix<double>& rhs, OPTMatrix<double>& solution, std::int64_t columns);
@@ -88,14 +95,14 @@ private:
     // dependent one).
     std::vector<std::int64_t> pairRow_;
     std::vector<double> pairValue_;
-    std::vector<char> isApart_, isPairRow_, isLeftOut_;
+    std::vector<char> isApart_, isPairRow_, isDependent_, isLeftOut_;
     std::vector<std::int64_t> apart_;
     std::int64_t dependentRows_ = 0;
+    bool fits_ = true;
     // C by columns without the fixing rows' entries, rows sorted.
     std::vector<std::int64_t> colStart_, colRow_;
     std::vector<double> colValue_;
     std::unique_ptr<ColumnProduct> product_;    // N's pattern: the columns in N
-    std::vector<std::int64_t> leftOutSlots_;    // N's off-diagonal slots in a row left out
     std::vector<double> values_, balance_;
     EqnSolverSparseLDL cholesky_;
     std::unique_ptr<OPTMatrix<double>> rhs_, solution_;             // m x 1

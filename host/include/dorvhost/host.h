@@ -102,6 +102,14 @@ private:
 
 // Counters since the process started (or since resetCounters), over every
 // thread.
+// The factor object's Cholesky runs OpenMP teams of four threads for loops a
+// few hundred entries long, whatever OMP_NUM_THREADS says; on a loaded
+// machine their idle threads made an LP's solve four times slower. This
+// keeps every OpenMP region of the process to one thread unless the
+// environment asks for more (OMP_NUM_THREADS above 1, or OMP_THREAD_LIMIT).
+// For programs (the command line, the Python module) to call at start.
+void useOneOpenMpThread();
+
 struct HostCounters {
     std::uint64_t arraysCreated = 0;   // creates and duplicates
     std::uint64_t arraysDestroyed = 0; // by hxDestroyArray or a closing scope
