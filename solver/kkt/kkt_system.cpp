@@ -327,6 +327,13 @@ bool KktSystem::lowThresholdPays() const {
     return lowFlops_ >= 0.0 && usualFlops_ >= settings_.delayedPivotCost * lowFlops_;
 }
 
+std::int64_t KktSystem::factorEntries() const {
+    if (normal_) return normal_->factorEntries();
+    std::int64_t entries = 0;
+    solver_.getNnzL(entries);
+    return entries;
+}
+
 double KktSystem::factorFlops() const {
     if (normal_) return normal_->flops();
     double flops = 0.0;

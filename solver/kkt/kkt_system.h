@@ -113,6 +113,10 @@ public:
     // The last factorisation gave up because the factor object was told to stop.
     bool stopped() const { return stopped_; }
     const KktChoice& choice() const { return choice_; }
+    // Entries in the factors of the system factored last (for benchmarks).
+    std::int64_t factorEntries() const;
+    // The normal equations when they are the factored system, else null.
+    const NormalEquations* normalEquations() const { return normal_.get(); }
     const KktStatistics& statistics() const { return stats_; }
 
 private:

@@ -198,6 +198,12 @@ double NormalEquations::flops() const {
     return flops;
 }
 
+std::int64_t NormalEquations::factorEntries() const {
+    std::int64_t entries = 0;
+    cholesky_.getNnzL(entries);
+    return entries;
+}
+
 bool NormalEquations::factor(const double* h, const double* dc, double shift) {
     std::copy(h, h + n_, h_.begin());
     std::copy(dc, dc + m_, dc_.begin());

@@ -72,8 +72,12 @@ public:
     bool factor(const double* h, const double* dc, double shift);
     // v = [b; t] (n + m entries) becomes [x; w].
     void solve(std::vector<double>& v);
-    // Of the last factorisation: the Cholesky's flops.
+    // Of the last factorisation: the Cholesky's flops and factor entries.
     double flops() const;
+    std::int64_t factorEntries() const;
+    // N's lower triangle as factored last (balanced and shifted), for benchmarks.
+    const ColumnProduct& pattern() const { return *product_; }
+    const std::vector<double>& values() const { return values_; }
 
 private:
     void classifyColumns(const std::vector<std::int64_t>& jc, const std::vector<std::int64_t>& ir,
