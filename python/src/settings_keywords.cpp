@@ -3,6 +3,7 @@
 #include <climits>
 #include <string>
 #include <type_traits>
+#include <utility>
 
 namespace dorvpy {
 namespace {
@@ -52,6 +53,27 @@ void assignVerbose(Settings& s, const char* name, py::handle value) {
 }
 py::object readVerbose(const Settings&) { return py::int_(0); }
 
+// kkt_form: "auto", "augmented" or "normal", as the command line's --kkt.
+constexpr std::pair<const char*, dorvqp::KktForm> kktForms[] = {
+    {"auto", dorvqp::KktForm::automatic},
+    {"augmented", dorvqp::KktForm::augmented},
+    {"normal", dorvqp::KktForm::normalEquations}};
+
+void assignKktForm(Settings& s, const char* name, py::handle value) {
+    const std::string text = py::isinstance<py::str>(value) ? value.cast<std::string>() : std::string();
+    for (const auto& [word, form] : kktForms)
+        if (text == word) {
+            s.kktForm = form;
+            return;
+        }
+    throw py::value_error(std::string(name) + " must be 'auto', 'augmented' or 'normal', got " + describe(value));
+}
+py::object readKktForm(const Settings& s) {
+    for (const auto& [word, form] : kktForms)
+        if (s.kktForm == form) return py::str(word);
+    return py::str("auto");
+}
+
 struct Keyword {
     const char* name;
     void (*assign)(Settings&, const char*, py::handle);
@@ -82,6 +104,7 @@ const Keyword keywords[] = {
     keyword<&Settings::repeatResidualShare>("repeat_residual_share"),
     keyword<&Settings::repeatOnBreakdown>("repeat_on_breakdown"),
     keyword<&Settings::warmStartShift>("warm_start_shift"),
+    {"kkt_form", &assignKktForm, &readKktForm},
     keyword<&Settings::minRegularisation>("min_regularisation"),
     keyword<&Settings::maxRegularisation>("max_regularisation"),
     keyword<&Settings::maxRefinementSteps>("max_refinement_steps"),

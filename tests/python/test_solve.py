@@ -199,6 +199,18 @@ def test_settings_by_keyword():
     assert dorvqp.solve(**huge, tolerance_rel=1e-9).status == "optimal"
 
 
+def test_either_kkt_form_solves_an_lp_alike():
+    # min x1 + 2 x2 s.t. x1 + x2 >= 1, x1 - x2 = 0.2, 0 <= x <= 5: x = (0.6, 0.4).
+    A = sp.csc_matrix([[1.0, 1.0], [1.0, -1.0]])
+    lp = dict(P=None, q=[1.0, 2.0], A=A, l=[1.0, 0.2], u=[np.inf, 0.2], lb=[0.0, 0.0], ub=[5.0, 5.0])
+    results = {form: dorvqp.solve(**lp, kkt_form=form) for form in ("auto", "augmented", "normal")}
+    for form, r in results.items():
+        assert r.status == "optimal", form
+        np.testing.assert_allclose(r.x, [0.6, 0.4], atol=1e-8)
+        assert abs(r.obj - 1.4) <= 1e-9
+    assert dorvqp.default_settings()["kkt_form"] == "auto"
+
+
 @pytest.mark.parametrize("keywords, error, text", [
     ({"tol": 1e-6}, TypeError, "unknown setting 'tol'"),
     ({"max_iterations": 3}, TypeError, "unknown setting"),
@@ -216,6 +228,8 @@ def test_settings_by_keyword():
     ({"max_iter": -1}, dorvqp.Error, "settings: maxIterations must be a count of at least 0"),
     ({"verbose": 3}, dorvqp.Error, "settings: verbosity must be 0, 1 or 2, got 3"),
     ({"step_to_boundary": 1.5}, dorvqp.Error, r"settings: stepToBoundary must be in \(0, 1\]"),
+    ({"kkt_form": "cholesky"}, ValueError, "kkt_form must be 'auto', 'augmented' or 'normal'"),
+    ({"kkt_form": 2}, ValueError, "kkt_form must be"),
 ])
 def test_bad_settings_raise(keywords, error, text):
     with pytest.raises(error, match=text):
