@@ -158,6 +158,8 @@ TEST_F(Program, MisusedCommandLinesExitTwoNamingTheFault) {
         {"@P --max-iter 2.5", "missing or invalid value for --max-iter"},
         {"@P --max-iter -3", "missing or invalid value for --max-iter"},
         {"@P --max-iter 1e12", "missing or invalid value for --max-iter"},
+        {"@P --kkt", "missing or invalid value for --kkt"},
+        {"@P --kkt cholesky", "missing or invalid value for --kkt"},
         {"@P --solution", "missing or invalid value for --solution"},
         {"@P --solution -q", "missing or invalid value for --solution"},
         {"@P --csv out.csv", "--objectives, --csv and --profile belong to --suite"},
