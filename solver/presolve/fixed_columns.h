@@ -1,0 +1,34 @@
+// Columns whose value is known: fixed by their bounds, or empty (no entry in
+// A) with a cost that is linear or only their own square, which their bounds
+// then minimise alone.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "reducer.h"
+
+namespace dorvqp {
+
+// x_j = value; z_j closes column j's dual equation as it stood when it was
+// fixed (its entries, cost and P column then).
+class FixedColumnUndo : public Reduction {
+public:
+    FixedColumnUndo(const WorkingProblem& problem, std::int64_t j, double value);
+    void undo(PostsolvePoint& point) const override;
+
+private:
+    std::int64_t j_;
+    double value_;
+    long double cost_;
+    std::vector<IndexValue> column_;  // (row, a_ij)
+    std::vector<IndexValue> p_;       // (column, P_kj), the diagonal included
+};
+
+// Fixes column j at value and records its undo.
+void fixColumn(Reducer& reducer, std::int64_t j, double value);
+
+bool fixedColumns(Reducer& reducer);
+bool emptyColumns(Reducer& reducer);
+
+}  // namespace dorvqp
