@@ -15,6 +15,7 @@
 #include "elastic.h"
 #include "interior_point.h"
 #include "measures.h"
+#include "presolved_solve.h"
 #include "qp_data.h"
 #include "rounding_floor.h"
 #include "run_choice.h"
@@ -350,7 +351,9 @@ Result solveProblem(const Problem& problem, const Settings& settings, bool mayTr
 
 Result solve(const Problem& problem, const Settings& settings) {
     validate(settings);
-    return solveProblem(problem, settings, true, nullptr);
+    if (!settings.presolve) return solveProblem(problem, settings, true, nullptr);
+    return solveWithPresolve(problem, settings,
+                             [](const Problem& p, const Settings& s) { return solveProblem(p, s, true, nullptr); });
 }
 
 }  // namespace dorvqp

@@ -43,6 +43,7 @@ void printUsage(std::FILE* to) {
                  "  --max-iter N        iterations per run (default 200)\n"
                  "  --kkt FORM          the factored system: auto (default: an LP's cheaper one), augmented,\n"
                  "                      or normal (the normal equations, wherever P is diagonal)\n"
+                 "  --no-presolve       solve the problem as given, without the presolve's reductions\n"
                  "  -q, --quiet         the final line only\n"
                  "  -v, --verbose       also the end game's steps and the factorisations\n"
                  "  -h, --help          this text\n"
@@ -133,6 +134,8 @@ bool parseOptions(int argc, char** argv, Options& o) {
             o.settings.kktForm = form == "augmented" ? dorvqp::KktForm::augmented
                                  : form == "normal"  ? dorvqp::KktForm::normalEquations
                                                      : dorvqp::KktForm::automatic;
+        } else if (arg == "--no-presolve") {
+            o.settings.presolve = false;
         } else if (arg == "-q" || arg == "--quiet") {
             o.settings.verbosity = 0;
         } else if (arg == "-v" || arg == "--verbose") {

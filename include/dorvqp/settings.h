@@ -41,6 +41,13 @@ struct Settings {
     // cancel from another thread is an atomic flag it reads.
     std::function<bool()> interrupt;
 
+    // --- Presolve: empty, singleton, forcing, redundant and duplicate rows,
+    // doubleton equations, fixed, empty, dominated and duplicate columns,
+    // free column singletons are removed before the iterations, and the
+    // answer is mapped back and checked on the original problem (where it
+    // misses there, the problem is solved again without presolve).
+    bool presolve = true;
+
     // --- Scaling.
     int ruizIterations = 25;        // passes of Ruiz equilibration of [P A'; A 0]
     double minScaleFactor = 1e-4;   // per row and column factor bounds

@@ -29,7 +29,9 @@ struct VectorUpdate {
 // that changes the KKT pattern (a row whose sides become equal, a bound that
 // becomes infinite, a value of A that becomes 0) gets a new factor object
 // and analysis at its solve, which later solves keep. A re-solve starts from
-// the last optimal point (Settings::warmStartShift).
+// the last optimal point (Settings::warmStartShift). A Solver does not
+// presolve (Settings::presolve is not read): what a presolve removes depends
+// on the values, and with it the KKT pattern that the factor object serves.
 //
 // One solve at a time per Solver; different Solvers (and dorvqp::solve) run
 // at the same time on different threads.
@@ -45,7 +47,7 @@ public:
     // Solves the problem as it stands; the result is what dorvqp::solve
     // gives for it to the tolerance (the analysis may be one made for other
     // values of the same pattern, the start the last solve's point). The
-    // first solve is dorvqp::solve's, bit for bit.
+    // first solve is dorvqp::solve's without presolve, bit for bit.
     Result solve();
 
     // Vectors of the problem's sizes. Throws BadInput when the problem they

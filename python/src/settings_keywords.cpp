@@ -93,6 +93,7 @@ const Keyword keywords[] = {
     keyword<&Settings::maxIterations>("max_iter"),
     keyword<&Settings::timeLimit>("time_limit"),
     {"verbose", &assignVerbose, &readVerbose},
+    keyword<&Settings::presolve>("presolve"),
     keyword<&Settings::ruizIterations>("ruiz_iterations"),
     keyword<&Settings::minScaleFactor>("min_scale_factor"),
     keyword<&Settings::maxScaleFactor>("max_scale_factor"),

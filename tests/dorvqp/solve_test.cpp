@@ -134,11 +134,13 @@ std::vector<Case> cases() {
 
 class SolveStatus : public ::testing::TestWithParam<std::size_t> {};
 
-TEST_P(SolveStatus, EndsWithItsStatus) {
-    const Case c = cases()[GetParam()];
-    const dorvqp::Result result = dorvqp::solve(c.problem, dorvqp::Settings{});
+void expectStatus(const Case& c, const dorvqp::Result& result, bool presolve) {
+    SCOPED_TRACE(presolve ? "with presolve" : "without presolve");
+    const bool iterate = !(presolve && result.iterations == 0 && result.y.empty() && c.problem.m > 0);
     EXPECT_STREQ(dorvqp::statusName(result.status), dorvqp::statusName(c.status)) << c.name;
-    EXPECT_EQ(result.y.size(), static_cast<std::size_t>(c.problem.m)) << c.name;
+    if (iterate) {
+        EXPECT_EQ(result.y.size(), static_cast<std::size_t>(c.problem.m)) << c.name;
+    }
     // Each status is checked on what backs it, on the problem's own data.
     if (c.status == Status::optimal) {
         EXPECT_NEAR(result.objective, c.objective, 1e-8) << c.name;
@@ -156,10 +158,21 @@ TEST_P(SolveStatus, EndsWithItsStatus) {
     // The objective and gap of an infeasibility status mean nothing: unknown.
     if (result.status == Status::primal_infeasible || result.status == Status::dual_infeasible) {
         EXPECT_TRUE(std::isnan(result.objective) && std::isnan(result.gap)) << c.name << ": " << result.objective;
-        EXPECT_TRUE(std::isfinite(result.primalResidual) && std::isfinite(result.dualResidual)) << c.name;
+        EXPECT_EQ(std::isfinite(result.primalResidual) && std::isfinite(result.dualResidual), iterate) << c.name;
     }
     if (result.status == Status::dual_infeasible) {
         EXPECT_TRUE(dorvqp::checkDualInfeasibility(c.problem, result.direction).proves(1e-9)) << c.name;
+    }
+}
+
+// With and without presolve. A status the presolve decides itself comes
+// without an iterate (no x, y, z; residuals unknown).
+TEST_P(SolveStatus, EndsWithItsStatus) {
+    const Case c = cases()[GetParam()];
+    for (const bool presolve : {false, true}) {
+        dorvqp::Settings settings;
+        settings.presolve = presolve;
+        expectStatus(c, dorvqp::solve(c.problem, settings), presolve);
     }
 }
 
@@ -284,12 +297,13 @@ TEST(SolveSteps, TheDualStepMayGoFurtherThanThePrimalOne) {
 // breaks down at the multipliers' floor, pres 5e-13; the repeat run, stopped
 // before its first iterate, has no point at all. Its cost is scaled down, so
 // the repeat run has a model of its own and the point returned is the first
-// model's, in the problem's units.
+// model's, in the problem's units. (Presolved, its first run converges.)
 TEST(SolveLimits, ARepeatRunStoppedEarlyReturnsTheFirstRunsBestPoint) {
     if (!dorvtest::haveSharedData()) GTEST_SKIP() << "../shared/data is not present";
     const Problem p = dorvqp::readProblem(dorvtest::sharedDataDir() + "/qp/QSIERRA");
     dorvqp::Settings settings;
     settings.leastNormMultipliers = false;
+    settings.presolve = false;
     bool repeating = false;
     settings.log = [&](const std::string& line) { repeating = repeating || line.rfind("again", 0) == 0; };
     settings.interrupt = [&] { return repeating; };

@@ -97,11 +97,14 @@ void expectSameOutcome(const Result& got, const Result& want, const std::string&
     EXPECT_LE(std::fabs(got.objective - want.objective), 1e-9 * std::max(1.0, std::fabs(want.objective))) << what;
 }
 
+// (A Solver does not presolve.)
 TEST(Solver, TheFirstSolveIsTheOneShotSolve) {
+    Settings withoutPresolve = quiet();
+    withoutPresolve.presolve = false;
     for (const std::string& dir : problemDirectories()) {
         const Problem p = dorvqp::readProblem(dir);
         Solver solver(p, quiet());
-        const Result once = dorvqp::solve(p, quiet()), first = solver.solve();
+        const Result once = dorvqp::solve(p, withoutPresolve), first = solver.solve();
         EXPECT_EQ(first.status, once.status) << dir;
         EXPECT_EQ(first.iterations, once.iterations) << dir;
         EXPECT_EQ(first.x, once.x) << dir;

@@ -38,6 +38,7 @@ TEST_P(SteadyState, IterationsAfterTheFirstAllocateNothing) {
     settings.maxIterations = iterations;
     settings.endGameGap = settings.endGameResidual = 0.0;
     settings.repeatOnBreakdown = false;
+    settings.presolve = false;  // one run: a solve without presolve after a breakdown would set up again
     settings.interrupt = [&] {
         samples.push_back({newCount[callercounts::solverLib].load(), newCount[callercounts::libraryLib].load()});
         return false;

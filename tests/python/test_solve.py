@@ -129,8 +129,13 @@ def test_primal_infeasible_gives_a_farkas_certificate():
             + np.sum(np.where(z > 0, ub * z, 0)) + np.sum(np.where(z < 0, lb * z, 0))
     assert support < -1e-9 * size
     assert r.direction is None
-    # No feasible point: its objective and gap are unknown, NaN.
-    assert np.isnan(r.obj) and np.isnan(r.gap) and np.isfinite(r.pres) and np.isfinite(r.dres)
+    # No feasible point: its objective and gap are unknown, NaN. The presolve
+    # proves this one itself, with no iterate whose residuals there would be;
+    # a solve without it returns its best iterate's.
+    assert np.isnan(r.obj) and np.isnan(r.gap) and np.isnan(r.pres) and np.isnan(r.dres)
+    plain = dorvqp.solve(sp.identity(2), [0.0, 0.0], A, l, u, lb=lb, ub=ub, presolve=False)
+    assert plain.status == "primal_infeasible"
+    assert np.isnan(plain.obj) and np.isnan(plain.gap) and np.isfinite(plain.pres) and np.isfinite(plain.dres)
     assert dorvqp.solve_qp(np.identity(2), [0.0, 0.0], G=[1.0, 1.0], h=[-1.0], lb=[0, 0]) is None
 
 
@@ -241,8 +246,9 @@ def test_verbose_prints_the_log_on_python_stdout(capsys):
     assert capsys.readouterr().out == ""
     dorvqp.solve(**small_qp(), verbose=True)
     lines = capsys.readouterr().out.splitlines()
-    assert lines[0].split()[:2] == ["iter", "objective"]
-    assert len(lines) >= 3
+    assert lines[0].startswith("presolve: ")
+    assert lines[1].split()[:2] == ["iter", "objective"]
+    assert len(lines) >= 4
     dorvqp.solve(**small_qp(), verbose=2)
     assert len(capsys.readouterr().out.splitlines()) >= len(lines)
 

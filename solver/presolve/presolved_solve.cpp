@@ -1,0 +1,166 @@
+#include "presolved_solve.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "dorvqp/check.h"
+#include "original_measures.h"
+#include "presolve.h"
+#include "run_control.h"
+
+namespace dorvqp {
+namespace {
+
+// What is left of the time limit for a solve that starts now.
+Settings remaining(const Settings& settings, const RunControl& control) {
+    Settings s = settings;
+    if (settings.timeLimit > 0.0) s.timeLimit = std::max(settings.timeLimit - control.elapsed(), 1e-3);
+    return s;
+}
+
+double largest(const std::vector<double>& v) {
+    double m = 0.0;
+    for (double e : v) m = std::max(m, std::fabs(e));
+    return m;
+}
+
+void normalise(std::vector<double>& v, double size) {
+    if (size > 0.0)
+        for (double& e : v) e /= size;
+}
+
+// The objective, residuals and gap of the result's point, on the user's problem.
+OriginalMeasures measure(const Problem& problem, Result& r) {
+    if (r.x.empty() && problem.n > 0) return {};  // no point (a problem without variables has one)
+    const OriginalMeasures m = measureOnOriginal(problem, r.x, r.y, r.z);
+    r.objective = m.solution.objective;
+    r.primalResidual = m.solution.primalResidual;
+    r.dualResidual = m.solution.dualResidual;
+    r.gap = m.gap;
+    return m;
+}
+
+// The reduced problem's result in the user's terms: its point, certificate
+// or direction mapped back. Why it does not stand on the user's problem, or
+// null when it does.
+const char* mapBack(const Problem& problem, const Presolved& pre, const Settings& settings, const Result& inner,
+             Result& r) {
+    r.status = inner.status;
+    r.iterations = inner.iterations;
+    if (!inner.x.empty()) {
+        PostsolvePoint p = pre.stack.expand(Vectors::solution, pre.rowOrigin, pre.colOrigin, inner.x, inner.y, inner.z);
+        r.x = std::move(p.x), r.y = std::move(p.y), r.z = std::move(p.z);
+    }
+    const OriginalMeasures m = measure(problem, r);
+    switch (inner.status) {
+        case Status::optimal:
+            return m.distance(settings) <= 1.0 ? nullptr : "its solution misses the tolerances on the original problem";
+        case Status::primal_infeasible: {
+            PostsolvePoint c = pre.stack.expand(Vectors::certificate, pre.rowOrigin, pre.colOrigin, {},
+                                                inner.certificateY, inner.certificateZ);
+            const double size = std::max(largest(c.y), largest(c.z));
+            normalise(c.y, size), normalise(c.z, size);
+            r.certificateY = std::move(c.y), r.certificateZ = std::move(c.z);
+            return checkPrimalInfeasibility(problem, r.certificateY, r.certificateZ)
+                           .proves(settings.infeasibilityTolerance)
+                       ? nullptr
+                       : "the reduced problem's certificate does not hold on the original problem";
+        }
+        case Status::dual_infeasible: {
+            PostsolvePoint d = pre.stack.expand(Vectors::direction, pre.rowOrigin, pre.colOrigin, inner.direction, {}, {});
+            normalise(d.x, largest(d.x));
+            r.direction = std::move(d.x);
+            return checkDualInfeasibility(problem, r.direction).proves(settings.infeasibilityTolerance)
+                       ? nullptr
+                       : "the reduced problem's direction does not hold on the original problem";
+        }
+        // A breakdown on the reduced problem is no verdict on the user's
+        // (klein2's elastic problem proves nothing once a row is a bound).
+        case Status::numerical_error:
+            return "the reduced problem's solve broke down";
+        default:
+            return nullptr;
+    }
+}
+
+// A proof found by the presolve itself, if it holds on the user's problem.
+bool presolveProof(const Problem& problem, const Presolved& pre, const Settings& settings, Result& r) {
+    PostsolvePoint p = *pre.proof;
+    if (p.kind == Vectors::direction) {
+        normalise(p.x, largest(p.x));
+        if (!checkDualInfeasibility(problem, p.x).proves(settings.infeasibilityTolerance)) return false;
+        r.status = Status::dual_infeasible;
+        r.direction = std::move(p.x);
+        return true;
+    }
+    const double size = std::max(largest(p.y), largest(p.z));
+    normalise(p.y, size), normalise(p.z, size);
+    if (!checkPrimalInfeasibility(problem, p.y, p.z).proves(settings.infeasibilityTolerance)) return false;
+    r.status = Status::primal_infeasible;
+    r.certificateY = std::move(p.y);
+    r.certificateZ = std::move(p.z);
+    return true;
+}
+
+// The better of two answers: a status that holds, else the point nearer to
+// optimal.
+Result better(const Problem& problem, const Settings& settings, Result first, Result second) {
+    const int iterations = first.iterations + second.iterations;
+    Result* kept = &second;
+    if (second.status != Status::optimal && first.status != Status::optimal && !first.x.empty() &&
+        (second.x.empty() || measureOnOriginal(problem, first.x, first.y, first.z).distance(settings) <
+                                 measureOnOriginal(problem, second.x, second.y, second.z).distance(settings)))
+        kept = &first;
+    kept->iterations = iterations;
+    kept->seconds = std::max(first.seconds, second.seconds);
+    return std::move(*kept);
+}
+
+}  // namespace
+
+Result solveWithPresolve(const Problem& problem, const Settings& settings, const ProblemSolver& solveProblem) {
+    const RunControl control(settings);
+    const Presolved pre = presolve(problem, control);
+    control.log(1, "presolve: %lld rows, %lld columns, %lld nonzeros -> %lld rows, %lld columns, %lld nonzeros (%s) in %.3f s",
+                static_cast<long long>(problem.m), static_cast<long long>(problem.n),
+                static_cast<long long>(pre.nonzerosBefore), static_cast<long long>(pre.reduced.m),
+                static_cast<long long>(pre.reduced.n), static_cast<long long>(pre.reduced.A.nonzeros()),
+                pre.summary().c_str(), pre.seconds);
+    auto withoutPresolve = [&](const char* why) {
+        control.log(1, "presolve: %s; solving again without presolve", why);
+        Result r = solveProblem(problem, remaining(settings, control));
+        r.seconds = control.elapsed();
+        return r;
+    };
+    Result r;
+    if (pre.proof) {
+        if (!presolveProof(problem, pre, settings, r)) return withoutPresolve("its proof does not hold on the original problem");
+        control.log(1, "presolve: the problem is %s", statusName(r.status));
+        r.seconds = control.elapsed();
+        return r;
+    }
+    if (control.mustStop()) {
+        r.status = *control.stopRequest();
+        r.seconds = control.elapsed();
+        return r;
+    }
+    if (pre.reduced.n == 0) {
+        // Nothing left to solve: the postsolve gives the whole point.
+        PostsolvePoint p = pre.stack.expand(Vectors::solution, pre.rowOrigin, pre.colOrigin, {}, {}, {});
+        r.x = std::move(p.x), r.y = std::move(p.y), r.z = std::move(p.z);
+        r.status = measure(problem, r).distance(settings) <= 1.0 ? Status::optimal : Status::numerical_error;
+        r.seconds = control.elapsed();
+        if (r.status == Status::optimal) return r;
+        return better(problem, settings, std::move(r),
+                      withoutPresolve("its solution misses the tolerances on the original problem"));
+    }
+    const Result inner = solveProblem(pre.reduced, remaining(settings, control));
+    const char* fault = mapBack(problem, pre, settings, inner, r);
+    r.seconds = control.elapsed();
+    if (!fault || control.mustStop()) return r;
+    const Result again = withoutPresolve(fault);
+    r.status = Status::numerical_error;
+    return better(problem, settings, std::move(r), again);
+}
+
+}  // namespace dorvqp
