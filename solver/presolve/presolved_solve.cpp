@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <string>
 
 #include "dorvqp/check.h"
 #include "original_measures.h"
@@ -29,6 +31,15 @@ void normalise(std::vector<double>& v, double size) {
         for (double& e : v) e /= size;
 }
 
+// "its solution misses ... (pres, dres, sign, gap)" for a log line.
+std::string missed(const OriginalMeasures& m) {
+    char text[200];
+    std::snprintf(text, sizeof text,
+                  "its solution misses the tolerances on the original problem (pres %.3e dres %.3e sign %.3e gap %.3e)",
+                  m.solution.primalResidual, m.solution.dualResidual, m.solution.signViolation, m.gap);
+    return text;
+}
+
 // The objective, residuals and gap of the result's point, on the user's problem.
 OriginalMeasures measure(const Problem& problem, Result& r) {
     if (r.x.empty() && problem.n > 0) return {};  // no point (a problem without variables has one)
@@ -42,8 +53,8 @@ OriginalMeasures measure(const Problem& problem, Result& r) {
 
 // The reduced problem's result in the user's terms: its point, certificate
 // or direction mapped back. Why it does not stand on the user's problem, or
-// null when it does.
-const char* mapBack(const Problem& problem, const Presolved& pre, const Settings& settings, const Result& inner,
+// nothing when it does.
+std::string mapBack(const Problem& problem, const Presolved& pre, const Settings& settings, const Result& inner,
              Result& r) {
     r.status = inner.status;
     r.iterations = inner.iterations;
@@ -54,7 +65,7 @@ const char* mapBack(const Problem& problem, const Presolved& pre, const Settings
     const OriginalMeasures m = measure(problem, r);
     switch (inner.status) {
         case Status::optimal:
-            return m.distance(settings) <= 1.0 ? nullptr : "its solution misses the tolerances on the original problem";
+            return m.distance(settings) <= 1.0 ? "" : missed(m);
         case Status::primal_infeasible: {
             PostsolvePoint c = pre.stack.expand(Vectors::certificate, pre.rowOrigin, pre.colOrigin, {},
                                                 inner.certificateY, inner.certificateZ);
@@ -63,7 +74,7 @@ const char* mapBack(const Problem& problem, const Presolved& pre, const Settings
             r.certificateY = std::move(c.y), r.certificateZ = std::move(c.z);
             return checkPrimalInfeasibility(problem, r.certificateY, r.certificateZ)
                            .proves(settings.infeasibilityTolerance)
-                       ? nullptr
+                       ? ""
                        : "the reduced problem's certificate does not hold on the original problem";
         }
         case Status::dual_infeasible: {
@@ -71,7 +82,7 @@ const char* mapBack(const Problem& problem, const Presolved& pre, const Settings
             normalise(d.x, largest(d.x));
             r.direction = std::move(d.x);
             return checkDualInfeasibility(problem, r.direction).proves(settings.infeasibilityTolerance)
-                       ? nullptr
+                       ? ""
                        : "the reduced problem's direction does not hold on the original problem";
         }
         // A breakdown on the reduced problem is no verdict on the user's
@@ -79,7 +90,7 @@ const char* mapBack(const Problem& problem, const Presolved& pre, const Settings
         case Status::numerical_error:
             return "the reduced problem's solve broke down";
         default:
-            return nullptr;
+            return "";
     }
 }
 
@@ -126,8 +137,8 @@ Result solveWithPresolve(const Problem& problem, const Settings& settings, const
                 static_cast<long long>(pre.nonzerosBefore), static_cast<long long>(pre.reduced.m),
                 static_cast<long long>(pre.reduced.n), static_cast<long long>(pre.reduced.A.nonzeros()),
                 pre.summary().c_str(), pre.seconds);
-    auto withoutPresolve = [&](const char* why) {
-        control.log(1, "presolve: %s; solving again without presolve", why);
+    auto withoutPresolve = [&](const std::string& why) {
+        control.log(1, "presolve: %s; solving again without presolve", why.c_str());
         Result r = solveProblem(problem, remaining(settings, control));
         r.seconds = control.elapsed();
         return r;
@@ -148,16 +159,16 @@ Result solveWithPresolve(const Problem& problem, const Settings& settings, const
         // Nothing left to solve: the postsolve gives the whole point.
         PostsolvePoint p = pre.stack.expand(Vectors::solution, pre.rowOrigin, pre.colOrigin, {}, {}, {});
         r.x = std::move(p.x), r.y = std::move(p.y), r.z = std::move(p.z);
-        r.status = measure(problem, r).distance(settings) <= 1.0 ? Status::optimal : Status::numerical_error;
+        const OriginalMeasures m = measure(problem, r);
+        r.status = m.distance(settings) <= 1.0 ? Status::optimal : Status::numerical_error;
         r.seconds = control.elapsed();
         if (r.status == Status::optimal) return r;
-        return better(problem, settings, std::move(r),
-                      withoutPresolve("its solution misses the tolerances on the original problem"));
+        return better(problem, settings, std::move(r), withoutPresolve(missed(m)));
     }
     const Result inner = solveProblem(pre.reduced, remaining(settings, control));
-    const char* fault = mapBack(problem, pre, settings, inner, r);
+    const std::string fault = mapBack(problem, pre, settings, inner, r);
     r.seconds = control.elapsed();
-    if (!fault || control.mustStop()) return r;
+    if (fault.empty() || control.mustStop()) return r;
     const Result again = withoutPresolve(fault);
     r.status = Status::numerical_error;
     return better(problem, settings, std::move(r), again);
