@@ -85,6 +85,20 @@ TEST_F(Program, OptimalInaccurateExitsWithThree) {
     EXPECT_EQ(dorvqp::readSolution(file.string()).status, dorvqp::Status::optimal_inaccurate);
 }
 
+// The presolve's line comes first; --no-presolve leaves it out, in both modes.
+TEST_F(Program, NoPresolveSolvesWithoutThePresolve) {
+    const std::string hs21 = dorvtest::projectDataDir() + "/qp/HS21";
+    const Outcome presolved = run(hs21), plain = run(hs21 + " --no-presolve");
+    EXPECT_NE(presolved.out.find("\npresolve: "), std::string::npos) << presolved.out;
+    EXPECT_EQ(plain.exitCode, 0);
+    EXPECT_EQ(plain.out.find("presolve"), std::string::npos) << plain.out;
+    EXPECT_NE(plain.out.find("status=optimal obj=-99.96 iters="), std::string::npos) << plain.out;
+    const fs::path root = scratch_ / "suite";
+    fs::create_directories(root);
+    fs::copy(hs21, root / "HS21");
+    EXPECT_NE(run("--suite " + root.string() + " --no-presolve").exitCode, 2);  // accepted there too
+}
+
 TEST_F(Program, OtherStatusExitsWithOne) {
     const Outcome r = run(dorvtest::projectDataDir() + "/qp/HS21 --max-iter 1");
     EXPECT_EQ(r.exitCode, 1);

@@ -253,6 +253,15 @@ def test_verbose_prints_the_log_on_python_stdout(capsys):
     assert len(capsys.readouterr().out.splitlines()) >= len(lines)
 
 
+def test_presolve_keyword_turns_the_presolve_off(capsys):
+    presolved = dorvqp.solve(**small_qp(), verbose=True)
+    assert capsys.readouterr().out.startswith("presolve: ")
+    plain = dorvqp.solve(**small_qp(), verbose=True, presolve=False)
+    assert "presolve" not in capsys.readouterr().out
+    assert presolved.status == plain.status == "optimal"
+    assert abs(presolved.obj - plain.obj) <= 1e-9 * max(1.0, abs(plain.obj))
+
+
 def test_solve_of_what_read_gives():
     directory = qp_directory("HS21")
     problem = dorvqp.read(directory)
