@@ -46,8 +46,7 @@ bool choose(const WorkingProblem& p, std::int64_t i, Pair& pair) {
     else if (linear1) e = 1;
     if (e < 0) return false;
     pair = {col[e], col[1 - e], a[e], a[1 - e]};
-    const double ratio = std::fabs(pair.ak / pair.aj);
-    return ratio <= kMaxRatio && ratio >= 1.0 / kMaxRatio;
+    return moderateRatio(pair.ak / pair.aj);
 }
 
 }  // namespace

@@ -29,20 +29,13 @@ void DuplicateColumnUndo::undo(PostsolvePoint& point) const {
 
 namespace {
 
-std::vector<IndexValue> sortedColumn(const WorkingProblem& p, std::int64_t j) {
-    std::vector<IndexValue> col;
-    p.forColumn(j, [&](std::int64_t i, double a, std::int64_t) { col.push_back({i, a}); });
-    std::sort(col.begin(), col.end(), [](const IndexValue& a, const IndexValue& b) { return a.index < b.index; });
-    return col;
-}
-
 long double sumBound(double a, double b) {
     return std::isfinite(a) && std::isfinite(b) ? static_cast<long double>(a) + b : (a + b);
 }
 
 bool merge(Reducer& reducer, std::int64_t j, std::int64_t k, double ratio) {
     WorkingProblem& p = reducer.problem;
-    if (std::fabs(ratio) > kMaxRatio || std::fabs(ratio) < 1.0 / kMaxRatio) return false;
+    if (!moderateRatio(ratio)) return false;
     const long double qj = p.q(j), qk = p.q(k);
     if (std::fabs(qk - ratio * qj) > 4e-16L * std::max(std::fabs(qk), std::fabs(ratio * qj))) return false;
     DuplicateColumnUndo::Data d{j, k, ratio, p.lb(j), p.ub(j), p.lb(k), p.ub(k)};

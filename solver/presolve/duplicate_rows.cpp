@@ -18,18 +18,11 @@ void DuplicateRowUndo::undo(PostsolvePoint& point) const {
 
 namespace {
 
-std::vector<IndexValue> sortedRow(const WorkingProblem& p, std::int64_t i) {
-    std::vector<IndexValue> row;
-    p.forRow(i, [&](std::int64_t j, double a, std::int64_t) { row.push_back({j, a}); });
-    std::sort(row.begin(), row.end(), [](const IndexValue& a, const IndexValue& b) { return a.index < b.index; });
-    return row;
-}
-
 // Row k (= ratio x row i) into row i; false when its sides cannot be carried
 // over cleanly (the solver decides).
 bool merge(Reducer& reducer, std::int64_t i, std::int64_t k, double ratio) {
     WorkingProblem& p = reducer.problem;
-    if (std::fabs(ratio) > kMaxRatio || std::fabs(ratio) < 1.0 / kMaxRatio) return false;
+    if (!moderateRatio(ratio)) return false;
     const long double lk = (ratio > 0 ? p.l(k) : p.u(k)) / ratio, uk = (ratio > 0 ? p.u(k) : p.l(k)) / ratio;
     const bool lowerFromK = lk > p.l(i), upperFromK = uk < p.u(i);
     if ((lowerFromK && std::fabs(lk) > kMaxBound) || (upperFromK && std::fabs(uk) > kMaxBound)) return false;

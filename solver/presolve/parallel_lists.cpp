@@ -31,7 +31,24 @@ bool multiple(const std::vector<IndexValue>& a, const std::vector<IndexValue>& b
     return true;
 }
 
+std::vector<IndexValue> sortedByIndex(std::vector<IndexValue> v) {
+    std::sort(v.begin(), v.end(), [](const IndexValue& a, const IndexValue& b) { return a.index < b.index; });
+    return v;
+}
+
 }  // namespace
+
+std::vector<IndexValue> sortedRow(const WorkingProblem& p, std::int64_t i) {
+    std::vector<IndexValue> row;
+    p.forRow(i, [&](std::int64_t j, double a, std::int64_t) { row.push_back({j, a}); });
+    return sortedByIndex(std::move(row));
+}
+
+std::vector<IndexValue> sortedColumn(const WorkingProblem& p, std::int64_t j) {
+    std::vector<IndexValue> col;
+    p.forColumn(j, [&](std::int64_t i, double a, std::int64_t) { col.push_back({i, a}); });
+    return sortedByIndex(std::move(col));
+}
 
 std::vector<ParallelGroup> parallelGroups(const std::vector<std::vector<IndexValue>>& vectors,
                                           const std::vector<std::int64_t>& candidates) {

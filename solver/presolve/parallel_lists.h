@@ -19,6 +19,10 @@ struct ParallelGroup {
     std::vector<Multiple> multiples;
 };
 
+// The live entries of row i, of column j, sorted by index.
+std::vector<IndexValue> sortedRow(const WorkingProblem& problem, std::int64_t i);
+std::vector<IndexValue> sortedColumn(const WorkingProblem& problem, std::int64_t j);
+
 // vectors[k] sorted by index, of candidates[k]. Only ratios whose every
 // entry agrees to a few units of rounding count: near-parallel vectors are
 // different rows or columns.

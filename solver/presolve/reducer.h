@@ -53,5 +53,8 @@ inline bool clearlyAbove(long double a, long double b) {
 // from one row less.
 constexpr double kMaxRatio = 1e8;   // between coefficients combined
 constexpr double kMaxBound = 1e10;  // a bound a reduction derives
+inline bool moderateRatio(double ratio) {
+    return std::fabs(ratio) <= kMaxRatio && std::fabs(ratio) >= 1.0 / kMaxRatio;
+}
 
 }  // namespace dorvqp
