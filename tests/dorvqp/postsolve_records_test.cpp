@@ -2,7 +2,6 @@
 // for a solution, a Farkas certificate and a direction, worked out by hand.
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -15,6 +14,7 @@
 #include "duplicate_rows.h"
 #include "fixed_columns.h"
 #include "forcing_rows.h"
+#include "case_name.h"
 #include "problem_builder.h"
 #include "singleton_rows.h"
 
@@ -135,13 +135,6 @@ TEST_P(PostsolveRecords, FillInWhatTheirReductionRemoved) {
     expectNear(p.z, c.after.z, "z");
 }
 
-std::string caseName(const ::testing::TestParamInfo<RecordCase>& info) {
-    std::string name = info.param.name;
-    for (char& ch : name)
-        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-    return name;
-}
-
-INSTANTIATE_TEST_SUITE_P(Postsolve, PostsolveRecords, ::testing::ValuesIn(cases()), caseName);
+INSTANTIATE_TEST_SUITE_P(Postsolve, PostsolveRecords, ::testing::ValuesIn(cases()), dorvqptest::caseName<RecordCase>);
 
 }  // namespace

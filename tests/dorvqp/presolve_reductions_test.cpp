@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <ostream>
 #include <string>
@@ -14,6 +13,7 @@
 
 #include "dorvqp/dorvqp.h"
 #include "presolve.h"
+#include "case_name.h"
 #include "problem_builder.h"
 #include "run_control.h"
 
@@ -269,13 +269,6 @@ TEST_P(Reductions, ShrinkTheProblemAndSolveItAsTheUsersProblem) {
     }
 }
 
-std::string caseName(const ::testing::TestParamInfo<Case>& info) {
-    std::string name = info.param.name;
-    for (char& ch : name)
-        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-    return name;
-}
-
-INSTANTIATE_TEST_SUITE_P(Presolve, Reductions, ::testing::ValuesIn(cases()), caseName);
+INSTANTIATE_TEST_SUITE_P(Presolve, Reductions, ::testing::ValuesIn(cases()), dorvqptest::caseName<Case>);
 
 }  // namespace
