@@ -24,7 +24,7 @@ bool dominatedColumns(Reducer& reducer) {
             reducer.find(Vectors::direction).point.x[j] = q > 0.0L ? -1.0 : 1.0;
             return changed;
         }
-        fixColumn(reducer, j, bound);
+        fixColumn(reducer, j, bound, bound == p.lb(j) ? FixedSign::lower : FixedSign::upper);
         ++reducer.counts.dominatedColumns;
         changed = true;
     }

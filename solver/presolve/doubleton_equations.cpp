@@ -17,7 +17,8 @@ void DoubletonUndo::undo(PostsolvePoint& point) const {
     if ((zk > 0.0 && d_.upperFromJ) || (zk < 0.0 && d_.lowerFromJ)) {
         const long double y = (zk - static_cast<long double>(d_.ak) / d_.aj * dual) / d_.ak;
         point.y[d_.i] = static_cast<double>(y);
-        point.z[d_.j] = static_cast<double>(-dual - d_.aj * y);
+        // -dual - aj y, written so that rounding keeps the side of x_k's bound.
+        point.z[d_.j] = -d_.aj / d_.ak * zk;
         point.z[d_.k] = 0.0;
     } else {
         point.y[d_.i] = static_cast<double>(-dual / d_.aj);

@@ -4,8 +4,8 @@
 
 namespace dorvqp {
 
-FixedColumnUndo::FixedColumnUndo(const WorkingProblem& problem, std::int64_t j, double value)
-    : j_(j), value_(value), cost_(problem.q(j)) {
+FixedColumnUndo::FixedColumnUndo(const WorkingProblem& problem, std::int64_t j, double value, FixedSign sign)
+    : j_(j), value_(value), sign_(sign), cost_(problem.q(j)) {
     problem.forColumn(j, [&](std::int64_t i, double a, std::int64_t) { column_.push_back({i, a}); });
     problem.forP(j, [&](std::int64_t k, double v) { p_.push_back({k, v}); });
 }
@@ -22,11 +22,14 @@ void FixedColumnUndo::undo(PostsolvePoint& point) const {
         for (const IndexValue& e : p_) dual += static_cast<long double>(e.value) * point.x[e.index];
     }
     for (const IndexValue& e : column_) dual += static_cast<long double>(e.value) * point.y[e.index];
-    point.z[j_] = static_cast<double>(-dual);
+    const double z = static_cast<double>(-dual);
+    const bool wrongSign = (sign_ == FixedSign::lower && z > 0.0) || (sign_ == FixedSign::upper && z < 0.0) ||
+                           sign_ == FixedSign::none;
+    point.z[j_] = wrongSign ? 0.0 : z;
 }
 
-void fixColumn(Reducer& reducer, std::int64_t j, double value) {
-    reducer.stack.push<FixedColumnUndo>(reducer.problem, j, value);
+void fixColumn(Reducer& reducer, std::int64_t j, double value, FixedSign sign) {
+    reducer.stack.push<FixedColumnUndo>(reducer.problem, j, value, sign);
     reducer.problem.fixColumn(j, value);
 }
 
@@ -35,7 +38,7 @@ bool fixedColumns(Reducer& reducer) {
     bool changed = false;
     for (std::int64_t j = 0; j < p.n(); ++j) {
         if (!p.colActive(j) || p.lb(j) != p.ub(j)) continue;
-        fixColumn(reducer, j, p.lb(j));
+        fixColumn(reducer, j, p.lb(j), FixedSign::either);
         ++reducer.counts.fixedColumns;
         changed = true;
     }
@@ -65,7 +68,9 @@ bool emptyColumns(Reducer& reducer) {
         } else {
             value = q > 0.0 ? lo : q < 0.0 ? hi : 0.0;
         }
-        fixColumn(reducer, j, std::clamp(value, lo, hi));
+        value = std::clamp(value, lo, hi);
+        const FixedSign sign = value == lo ? FixedSign::lower : value == hi ? FixedSign::upper : FixedSign::none;
+        fixColumn(reducer, j, value, lo == hi ? FixedSign::either : sign);
         ++reducer.counts.emptyColumns;
         changed = true;
     }

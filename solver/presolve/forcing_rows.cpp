@@ -18,8 +18,12 @@ void ForcingRowUndo::undo(PostsolvePoint& point) const {
         y = side_ > 0 ? std::max(y, limit) : std::min(y, limit);
     }
     point.y[i_] = y;
-    for (const Variable& v : variables_)
-        point.z[v.j] = static_cast<double>(point.z[v.j] - static_cast<long double>(v.a) * y);
+    for (const Variable& v : variables_) {
+        const double z = static_cast<double>(point.z[v.j] - static_cast<long double>(v.a) * y);
+        // Rounding may leave a bound multiplier a hair on the wrong side.
+        const bool atLower = (v.a > 0.0) == (side_ > 0);
+        point.z[v.j] = v.atOneBound && (atLower ? z > 0.0 : z < 0.0) ? 0.0 : z;
+    }
 }
 
 namespace {
@@ -37,7 +41,7 @@ void forceRow(Reducer& reducer, std::int64_t i, int side) {
     });
     reducer.stack.push<ForcingRowUndo>(i, side, std::move(variables));
     p.removeRow(i);
-    for (const auto& [j, value] : fixes) fixColumn(reducer, j, value);
+    for (const auto& [j, value] : fixes) fixColumn(reducer, j, value, FixedSign::either);
 }
 
 // The row's side against the bounds' extreme on that side: every variable

@@ -38,11 +38,12 @@ struct RecordCase {
 void PrintTo(const RecordCase& c, std::ostream* os) { *os << c.name; }
 
 // min 1/2 x'Px + q'x with P = [2 1; 1 2], q = (1, -1), rows x0 + 3 x1 and 2 x1.
-std::unique_ptr<Reduction> fixedColumn() {
+std::unique_ptr<Reduction> fixedColumnWith(dorvqp::FixedSign sign) {
     const dorvqp::Problem p = dorvqptest::makeProblem(2, {{0, 0, 2}, {1, 0, 1}, {1, 1, 2}},
                                                       {{0, 0, 1}, {0, 1, 3}, {1, 1, 2}}, {1, -1}, {0, 0}, {1, 1});
-    return std::make_unique<dorvqp::FixedColumnUndo>(dorvqp::WorkingProblem(p), 1, 0.5);
+    return std::make_unique<dorvqp::FixedColumnUndo>(dorvqp::WorkingProblem(p), 1, 0.5, sign);
 }
+std::unique_ptr<Reduction> fixedColumn() { return fixedColumnWith(dorvqp::FixedSign::either); }
 
 std::unique_ptr<Reduction> columnSingleton(long double lo, long double hi, long double cost) {
     return std::make_unique<dorvqp::ColumnSingletonUndo>(0, 2, 2.0, cost,
@@ -68,6 +69,11 @@ std::vector<RecordCase> cases() {
         {"fixed column, certificate", fixedColumn, point(certificate, {}, {0.5, -1}, {0, 0}),
          point(certificate, {}, {0.5, -1}, {0, 0.5})},
         {"fixed column, direction", fixedColumn, point(direction, {1, 7}, {}, {}), point(direction, {1, 0}, {}, {})},
+        // Fixed at its upper bound, z1 = -1.5 would push the lower one: zero.
+        {"fixed column, its bound's sign", [] { return fixedColumnWith(dorvqp::FixedSign::upper); },
+         point(solution, {2, 0}, {0.5, -1}, {0, 0}), point(solution, {2, 0.5}, {0.5, -1}, {0, 0})},
+        {"fixed column at its lower bound", [] { return fixedColumnWith(dorvqp::FixedSign::lower); },
+         point(solution, {2, 0}, {0.5, -1}, {0, 0}), point(solution, {2, 0.5}, {0.5, -1}, {0, -1.5})},
         // Row 0: 2 x1 <= u made x1's upper bound.
         {"singleton row, its side",
          [] { return std::make_unique<dorvqp::SingletonRowUndo>(0, 1, 2.0, false, true); },
@@ -83,6 +89,13 @@ std::vector<RecordCase> cases() {
                  0, 1, std::vector<dorvqp::ForcingRowUndo::Variable>{{0, 1.0, true}, {1, -2.0, true}, {2, 1.0, false}});
          },
          point(solution, {0, 1, 1}, {0}, {2, 1, 5}), point(solution, {0, 1, 1}, {2}, {0, 5, 3})},
+        // 1 - 3 (1/3) rounds to 5.6e-17, a multiplier on the wrong side.
+        {"forcing row, rounding",
+         [] {
+             return std::make_unique<dorvqp::ForcingRowUndo>(0, 1,
+                                                             std::vector<dorvqp::ForcingRowUndo::Variable>{{0, 3.0, true}});
+         },
+         point(solution, {0}, {0}, {1}), point(solution, {0}, {1.0 / 3.0}, {0})},
         {"forcing row, lower side",
          [] {
              return std::make_unique<dorvqp::ForcingRowUndo>(
@@ -128,7 +141,12 @@ TEST_P(PostsolveRecords, FillInWhatTheirReductionRemoved) {
     c.record()->undo(p);
     auto expectNear = [](const std::vector<double>& got, const std::vector<double>& want, const char* what) {
         ASSERT_EQ(got.size(), want.size()) << what;
-        for (std::size_t k = 0; k < want.size(); ++k) EXPECT_NEAR(got[k], want[k], 1e-15) << what << "[" << k << "]";
+        // A multiplier that must be zero is exactly zero: a hair of the
+        // wrong sign pushes a side that may not be there.
+        for (std::size_t k = 0; k < want.size(); ++k) {
+            if (want[k] == 0.0) EXPECT_EQ(got[k], 0.0) << what << "[" << k << "]";
+            else EXPECT_NEAR(got[k], want[k], 1e-15) << what << "[" << k << "]";
+        }
     };
     expectNear(p.x, c.after.x, "x");
     expectNear(p.y, c.after.y, "y");

@@ -261,7 +261,7 @@ TEST_P(Reductions, ShrinkTheProblemAndSolveItAsTheUsersProblem) {
     const dorvqp::SolutionMeasures m = dorvqp::measureSolution(c.problem, r.x, r.y, r.z);
     EXPECT_LE(m.primalResidual, 1e-9);
     EXPECT_LE(m.dualResidual, 1e-9);
-    EXPECT_LE(m.signViolation, 1e-9);
+    EXPECT_EQ(m.signViolation, 0.0);  // a multiplier pushing no side would leave no dual bound
     EXPECT_LE(complementarity(c.problem, r), 1e-9);
     EXPECT_EQ(r.objective, m.objective);
     if (c.reduction && c.rows == 0 && c.cols == 0) {
