@@ -13,10 +13,11 @@
 namespace dorvqp {
 namespace {
 
-// What is left of the time limit for a solve that starts now.
+// What is left of the time limit for a solve that starts now: when nothing
+// is, the solve stops before its first iterate (0 would be no limit).
 Settings remaining(const Settings& settings, const RunControl& control) {
     Settings s = settings;
-    if (settings.timeLimit > 0.0) s.timeLimit = std::max(settings.timeLimit - control.elapsed(), 1e-3);
+    if (settings.timeLimit > 0.0) s.timeLimit = std::max(settings.timeLimit - control.elapsed(), 1e-300);
     return s;
 }
 
@@ -143,6 +144,12 @@ Result solveWithPresolve(const Problem& problem, const Settings& settings, const
         r.seconds = control.elapsed();
         return r;
     };
+    if (!pre.proof && pre.counts.total() == 0) {
+        // The reduced problem is the user's: nothing to map back.
+        Result r = solveProblem(problem, remaining(settings, control));
+        r.seconds = control.elapsed();
+        return r;
+    }
     Result r;
     if (pre.proof) {
         if (!presolveProof(problem, pre, settings, r)) return withoutPresolve("its proof does not hold on the original problem");

@@ -19,6 +19,11 @@ struct PresolveCounts {
                  duplicateRows = 0, doubletonEquations = 0;
     std::int64_t fixedColumns = 0, emptyColumns = 0, freeColumnSingletons = 0, impliedFreeColumnSingletons = 0,
                  dominatedColumns = 0, duplicateColumns = 0;
+    std::int64_t total() const {
+        return emptyRows + singletonRows + redundantRows + redundantSides + forcingRows + duplicateRows +
+               doubletonEquations + fixedColumns + emptyColumns + freeColumnSingletons + impliedFreeColumnSingletons +
+               dominatedColumns + duplicateColumns;
+    }
 };
 
 // A certificate (y, z) or a direction (x) of the problem after `records`
