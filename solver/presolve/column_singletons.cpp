@@ -26,9 +26,11 @@ namespace {
 // their bounds.
 bool impliedFree(const WorkingProblem& p, std::int64_t i, std::int64_t j, double a) {
     const ImpliedBounds b = impliedBounds(p, i, j, a, rowActivity(p, i));
-    const bool lower = !std::isfinite(p.lb(j)) || (std::isfinite(b.lower) && (b.lower >= p.lb(j) || tie(b.lower, p.lb(j))));
-    const bool upper = !std::isfinite(p.ub(j)) || (std::isfinite(b.upper) && (b.upper <= p.ub(j) || tie(b.upper, p.ub(j))));
-    return lower && upper;
+    auto within = [](long double implied, double bound, bool lower) {
+        return !std::isfinite(bound) ||
+               (std::isfinite(implied) && ((lower ? implied >= bound : implied <= bound) || tie(implied, bound)));
+    };
+    return within(b.lower, p.lb(j), true) && within(b.upper, p.ub(j), false);
 }
 
 }  // namespace

@@ -18,7 +18,8 @@ std::uint64_t key(const std::vector<IndexValue>& v) {
         int exponent = 0;
         const double mantissa = std::frexp(e.value / first, &exponent);
         h = mix(h, static_cast<std::uint64_t>(e.index));
-        h = mix(h, static_cast<std::uint64_t>(std::llround(mantissa * (1 << 24))) * 4099u + static_cast<std::uint64_t>(exponent + 2048));
+        const auto digits = static_cast<std::uint64_t>(std::llround(mantissa * (1 << 24)));
+        h = mix(h, digits * 4099u + static_cast<std::uint64_t>(exponent + 2048));
     }
     return h;
 }

@@ -52,14 +52,29 @@ OriginalMeasures measure(const Problem& problem, Result& r) {
     return m;
 }
 
+// A certificate (y, z) or a direction (x) of the user's problem, brought to
+// a largest entry of 1, into r; whether it proves its status there.
+bool takeCertificate(const Problem& problem, const Settings& settings, PostsolvePoint c, Result& r) {
+    const double size = std::max(largest(c.y), largest(c.z));
+    normalise(c.y, size), normalise(c.z, size);
+    r.certificateY = std::move(c.y), r.certificateZ = std::move(c.z);
+    return checkPrimalInfeasibility(problem, r.certificateY, r.certificateZ).proves(settings.infeasibilityTolerance);
+}
+
+bool takeDirection(const Problem& problem, const Settings& settings, PostsolvePoint d, Result& r) {
+    normalise(d.x, largest(d.x));
+    r.direction = std::move(d.x);
+    return checkDualInfeasibility(problem, r.direction).proves(settings.infeasibilityTolerance);
+}
+
 // The reduced problem's result in the user's terms: its point, certificate
 // or direction mapped back. Why it does not stand on the user's problem, or
 // nothing when it does.
 std::string mapBack(const Problem& problem, const Presolved& pre, const Settings& settings, const Result& inner,
-             Result& r) {
+                    Result& r) {
     r.status = inner.status;
     r.iterations = inner.iterations;
-    if (!inner.x.empty()) {
+    if (!inner.x.empty() || pre.reduced.n == 0) {
         PostsolvePoint p = pre.stack.expand(Vectors::solution, pre.rowOrigin, pre.colOrigin, inner.x, inner.y, inner.z);
         r.x = std::move(p.x), r.y = std::move(p.y), r.z = std::move(p.z);
     }
@@ -67,25 +82,19 @@ std::string mapBack(const Problem& problem, const Presolved& pre, const Settings
     switch (inner.status) {
         case Status::optimal:
             return m.distance(settings) <= 1.0 ? "" : missed(m);
-        case Status::primal_infeasible: {
-            PostsolvePoint c = pre.stack.expand(Vectors::certificate, pre.rowOrigin, pre.colOrigin, {},
-                                                inner.certificateY, inner.certificateZ);
-            const double size = std::max(largest(c.y), largest(c.z));
-            normalise(c.y, size), normalise(c.z, size);
-            r.certificateY = std::move(c.y), r.certificateZ = std::move(c.z);
-            return checkPrimalInfeasibility(problem, r.certificateY, r.certificateZ)
-                           .proves(settings.infeasibilityTolerance)
+        case Status::primal_infeasible:
+            return takeCertificate(problem, settings,
+                                   pre.stack.expand(Vectors::certificate, pre.rowOrigin, pre.colOrigin, {},
+                                                    inner.certificateY, inner.certificateZ),
+                                   r)
                        ? ""
                        : "the reduced problem's certificate does not hold on the original problem";
-        }
-        case Status::dual_infeasible: {
-            PostsolvePoint d = pre.stack.expand(Vectors::direction, pre.rowOrigin, pre.colOrigin, inner.direction, {}, {});
-            normalise(d.x, largest(d.x));
-            r.direction = std::move(d.x);
-            return checkDualInfeasibility(problem, r.direction).proves(settings.infeasibilityTolerance)
+        case Status::dual_infeasible:
+            return takeDirection(
+                       problem, settings,
+                       pre.stack.expand(Vectors::direction, pre.rowOrigin, pre.colOrigin, inner.direction, {}, {}), r)
                        ? ""
                        : "the reduced problem's direction does not hold on the original problem";
-        }
         // A breakdown on the reduced problem is no verdict on the user's
         // (klein2's elastic problem proves nothing once a row is a bound).
         case Status::numerical_error:
@@ -97,21 +106,10 @@ std::string mapBack(const Problem& problem, const Presolved& pre, const Settings
 
 // A proof found by the presolve itself, if it holds on the user's problem.
 bool presolveProof(const Problem& problem, const Presolved& pre, const Settings& settings, Result& r) {
-    PostsolvePoint p = *pre.proof;
-    if (p.kind == Vectors::direction) {
-        normalise(p.x, largest(p.x));
-        if (!checkDualInfeasibility(problem, p.x).proves(settings.infeasibilityTolerance)) return false;
-        r.status = Status::dual_infeasible;
-        r.direction = std::move(p.x);
-        return true;
-    }
-    const double size = std::max(largest(p.y), largest(p.z));
-    normalise(p.y, size), normalise(p.z, size);
-    if (!checkPrimalInfeasibility(problem, p.y, p.z).proves(settings.infeasibilityTolerance)) return false;
-    r.status = Status::primal_infeasible;
-    r.certificateY = std::move(p.y);
-    r.certificateZ = std::move(p.z);
-    return true;
+    const bool direction = pre.proof->kind == Vectors::direction;
+    r.status = direction ? Status::dual_infeasible : Status::primal_infeasible;
+    return direction ? takeDirection(problem, settings, *pre.proof, r)
+                     : takeCertificate(problem, settings, *pre.proof, r);
 }
 
 // The better of two answers: a status that holds, else the point nearer to
@@ -133,26 +131,25 @@ Result better(const Problem& problem, const Settings& settings, Result first, Re
 Result solveWithPresolve(const Problem& problem, const Settings& settings, const ProblemSolver& solveProblem) {
     const RunControl control(settings);
     const Presolved pre = presolve(problem, control);
-    control.log(1, "presolve: %lld rows, %lld columns, %lld nonzeros -> %lld rows, %lld columns, %lld nonzeros (%s) in %.3f s",
+    control.log(1,
+                "presolve: %lld rows, %lld columns, %lld nonzeros -> %lld rows, %lld columns, %lld nonzeros (%s) "
+                "in %.3f s",
                 static_cast<long long>(problem.m), static_cast<long long>(problem.n),
                 static_cast<long long>(pre.nonzerosBefore), static_cast<long long>(pre.reduced.m),
                 static_cast<long long>(pre.reduced.n), static_cast<long long>(pre.reduced.A.nonzeros()),
                 pre.summary().c_str(), pre.seconds);
+    // The user's problem as it is, said why when it follows a presolve.
     auto withoutPresolve = [&](const std::string& why) {
-        control.log(1, "presolve: %s; solving again without presolve", why.c_str());
+        if (!why.empty()) control.log(1, "presolve: %s; solving again without presolve", why.c_str());
         Result r = solveProblem(problem, remaining(settings, control));
         r.seconds = control.elapsed();
         return r;
     };
-    if (!pre.proof && pre.counts.total() == 0) {
-        // The reduced problem is the user's: nothing to map back.
-        Result r = solveProblem(problem, remaining(settings, control));
-        r.seconds = control.elapsed();
-        return r;
-    }
+    if (!pre.proof && pre.counts.total() == 0) return withoutPresolve("");  // the reduced problem is the user's
     Result r;
     if (pre.proof) {
-        if (!presolveProof(problem, pre, settings, r)) return withoutPresolve("its proof does not hold on the original problem");
+        if (!presolveProof(problem, pre, settings, r))
+            return withoutPresolve("its proof does not hold on the original problem");
         control.log(1, "presolve: the problem is %s", statusName(r.status));
         r.seconds = control.elapsed();
         return r;
@@ -162,17 +159,10 @@ Result solveWithPresolve(const Problem& problem, const Settings& settings, const
         r.seconds = control.elapsed();
         return r;
     }
-    if (pre.reduced.n == 0) {
-        // Nothing left to solve: the postsolve gives the whole point.
-        PostsolvePoint p = pre.stack.expand(Vectors::solution, pre.rowOrigin, pre.colOrigin, {}, {}, {});
-        r.x = std::move(p.x), r.y = std::move(p.y), r.z = std::move(p.z);
-        const OriginalMeasures m = measure(problem, r);
-        r.status = m.distance(settings) <= 1.0 ? Status::optimal : Status::numerical_error;
-        r.seconds = control.elapsed();
-        if (r.status == Status::optimal) return r;
-        return better(problem, settings, std::move(r), withoutPresolve(missed(m)));
-    }
-    const Result inner = solveProblem(pre.reduced, remaining(settings, control));
+    // With nothing left to solve the postsolve gives the whole point.
+    Result inner;
+    inner.status = Status::optimal;
+    if (pre.reduced.n > 0) inner = solveProblem(pre.reduced, remaining(settings, control));
     const std::string fault = mapBack(problem, pre, settings, inner, r);
     r.seconds = control.elapsed();
     if (fault.empty() || control.mustStop()) return r;
