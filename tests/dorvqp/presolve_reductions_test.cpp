@@ -269,6 +269,17 @@ TEST_P(Reductions, ShrinkTheProblemAndSolveItAsTheUsersProblem) {
     }
 }
 
+// The reduced problem keeps the names of what is left, for the logs.
+TEST(Presolve, TheReducedProblemKeepsTheNamesOfWhatIsLeft) {
+    Problem p = cases()[0].problem;  // the empty row 0 leaves
+    p.variableNames = {"a", "b"};
+    p.rowNames = {"empty", "sum"};
+    const dorvqp::Presolved pre = dorvqp::presolve(p, dorvqp::RunControl(dorvqp::Settings()));
+    EXPECT_EQ(pre.reduced.rowNames, (std::vector<std::string>{"sum"}));
+    EXPECT_EQ(pre.reduced.variableNames, p.variableNames);
+    EXPECT_EQ(pre.rowOrigin, (std::vector<std::int64_t>{1}));
+}
+
 INSTANTIATE_TEST_SUITE_P(Presolve, Reductions, ::testing::ValuesIn(cases()), dorvqptest::caseName<Case>);
 
 }  // namespace
