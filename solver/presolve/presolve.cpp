@@ -65,6 +65,7 @@ Presolved presolve(const Problem& problem, const RunControl& control) {
     Reducer reducer{working, out.stack, out.counts, std::nullopt};
     bool stop = control.mustStop();
     for (int round = 0; round < kMaxRounds && !stop; ++round) {
+        ++out.rounds;
         bool changed = runPasses(std::begin(kCheapPasses), std::end(kCheapPasses), reducer, control, stop);
         if (!changed && !stop)
             changed = runPasses(std::begin(kHashingPasses), std::end(kHashingPasses), reducer, control, stop);

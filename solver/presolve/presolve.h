@@ -25,6 +25,7 @@ struct Presolved {
     // direction of unbounded descent, on the user's problem (to be checked).
     std::optional<PostsolvePoint> proof;
     std::int64_t nonzerosBefore = 0;
+    int rounds = 0;  // of the passes
     double seconds = 0.0;
 
     Presolved(std::int64_t n, std::int64_t m) : stack(n, m) {}

@@ -133,11 +133,11 @@ Result solveWithPresolve(const Problem& problem, const Settings& settings, const
     const Presolved pre = presolve(problem, control);
     control.log(1,
                 "presolve: %lld rows, %lld columns, %lld nonzeros -> %lld rows, %lld columns, %lld nonzeros (%s) "
-                "in %.3f s",
+                "in %.3f s, %d rounds",
                 static_cast<long long>(problem.m), static_cast<long long>(problem.n),
                 static_cast<long long>(pre.nonzerosBefore), static_cast<long long>(pre.reduced.m),
                 static_cast<long long>(pre.reduced.n), static_cast<long long>(pre.reduced.A.nonzeros()),
-                pre.summary().c_str(), pre.seconds);
+                pre.summary().c_str(), pre.seconds, pre.rounds);
     // The user's problem as it is, said why when it follows a presolve.
     auto withoutPresolve = [&](const std::string& why) {
         if (!why.empty()) control.log(1, "presolve: %s; solving again without presolve", why.c_str());
