@@ -6,8 +6,8 @@
 //
 // PROBLEM is a problem directory or an MPS file (default: every problem
 // directory of ../shared/data/qp). Prints one line per problem, then the
-// largest and the median share and the sums. Run it with
-// OPENBLAS_NUM_THREADS=1.
+// largest and the median share and the sums; each solve stops at 60 s.
+// Run it with OPENBLAS_NUM_THREADS=1.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -42,6 +42,7 @@ int main(int argc, char** argv) {
     if (problems.empty()) problems = defaultProblems();
     dorvqp::Settings settings;
     settings.verbosity = 0;
+    settings.timeLimit = 60.0;  // as the comparisons on ../shared/data/qp
     std::vector<double> shares;
     double presolveSum = 0.0, solveSum = 0.0;
     std::printf("%-12s %21s %21s %10s %10s %7s\n", "problem", "rows, cols before", "rows, cols after", "presolve_s",
