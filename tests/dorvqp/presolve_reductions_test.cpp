@@ -208,6 +208,19 @@ std::vector<Case> cases() {
          bounded(makeProblem(3, {}, {{0, 0, 1}, {0, 1, 1}, {1, 1, 1}, {1, 2, 1}}, {1, 1, 1}, {-inf, 1}, {-1, inf}), {0, 0, 0},
                  {inf, inf, inf}),
          nullptr, 0, 0, infeasible},
+        // The bounds as one-entry rows (as problem directories write them):
+        // the certificate found on x0 + x1 <= -1 goes back through them.
+        {"infeasible row behind one-entry rows",
+         makeProblem(3, {}, {{0, 0, 1}, {1, 1, 1}, {2, 0, 1}, {2, 1, 1}, {3, 1, 1}, {3, 2, 1}}, {1, 1, 1},
+                     {0, 0, -inf, 1}, {inf, inf, -1, inf}),
+         nullptr, 0, 0, infeasible},
+        // x0 = 2 x1 is an implied free column singleton: x0 leaves and x1 is
+        // left with the cost 1 - 2 and no upper bound; the direction goes
+        // back through the singleton's undo.
+        {"unbounded column behind a column singleton",
+         bounded(makeProblem(3, {}, {{0, 0, 1}, {0, 1, -2}, {1, 2, 1}}, {-1, 1, 1}, {0, 1}, {0, 4}), {0, 0, 0},
+                 {inf, inf, inf}),
+         nullptr, 0, 0, unbounded},
         // x0 + x1 <= 10 with x in [0, 1] never binds.
         {"redundant row",
          bounded(makeProblem(2, {}, {{0, 0, 1}, {0, 1, 1}, {1, 0, 1}, {1, 1, 1}, {2, 0, 1}, {2, 1, -1}}, {1, 2},
