@@ -37,18 +37,21 @@ std::string missed(const OriginalMeasures& m) {
     char text[200];
     std::snprintf(text, sizeof text,
                   "its solution misses the tolerances on the original problem (pres %.3e dres %.3e sign %.3e gap %.3e)",
-                  m.solution.primalResidual, m.solution.dualResidual, m.solution.signViolation, m.gap);
+                  m.primalResidual, m.dualResidual, m.signViolation, m.gap);
     return text;
 }
 
-// The objective, residuals and gap of the result's point, on the user's problem.
-OriginalMeasures measure(const Problem& problem, Result& r) {
+// The objective, residuals and gap of the result's point, on the user's
+// problem (unknown without a point; the objective and the gap mean nothing
+// for an infeasibility status).
+OriginalMeasures measure(const Problem& problem, const Settings& settings, Result& r) {
     if (r.x.empty() && problem.n > 0) return {};  // no point (a problem without variables has one)
-    const OriginalMeasures m = measureOnOriginal(problem, r.x, r.y, r.z);
-    r.objective = m.solution.objective;
-    r.primalResidual = m.solution.primalResidual;
-    r.dualResidual = m.solution.dualResidual;
+    const OriginalMeasures m = measureOnOriginal(problem, settings, r.x, r.y, r.z);
+    r.objective = m.objective;
+    r.primalResidual = m.primalResidual;
+    r.dualResidual = m.dualResidual;
     r.gap = m.gap;
+    if (r.status == Status::primal_infeasible || r.status == Status::dual_infeasible) r.objective = r.gap = NAN;
     return m;
 }
 
@@ -78,10 +81,14 @@ std::string mapBack(const Problem& problem, const Presolved& pre, const Settings
         PostsolvePoint p = pre.stack.expand(Vectors::solution, pre.rowOrigin, pre.colOrigin, inner.x, inner.y, inner.z);
         r.x = std::move(p.x), r.y = std::move(p.y), r.z = std::move(p.z);
     }
-    const OriginalMeasures m = measure(problem, r);
+    const OriginalMeasures m = measure(problem, settings, r);
     switch (inner.status) {
+        // The verdict is the user's problem's: optimal there, or optimal but
+        // for rows its double sums cannot resolve.
         case Status::optimal:
-            return m.distance(settings) <= 1.0 ? "" : missed(m);
+        case Status::optimal_inaccurate:
+            r.status = m.verdict(settings);
+            return r.status != Status::numerical_error ? "" : missed(m);
         case Status::primal_infeasible:
             return takeCertificate(problem, settings,
                                    pre.stack.expand(Vectors::certificate, pre.rowOrigin, pre.colOrigin, {},
@@ -112,15 +119,20 @@ bool presolveProof(const Problem& problem, const Presolved& pre, const Settings&
                      : takeCertificate(problem, settings, *pre.proof, r);
 }
 
-// The better of two answers: a status that holds, else the point nearer to
-// optimal.
+// The better of two answers: the second's where it is a verdict (optimal,
+// optimal_inaccurate, an infeasibility proved), else the point nearer to
+// optimal under the second's status.
 Result better(const Problem& problem, const Settings& settings, Result first, Result second) {
     const int iterations = first.iterations + second.iterations;
+    const bool verdict = second.status == Status::optimal || second.status == Status::optimal_inaccurate ||
+                         second.status == Status::primal_infeasible || second.status == Status::dual_infeasible;
     Result* kept = &second;
-    if (second.status != Status::optimal && first.status != Status::optimal && !first.x.empty() &&
-        (second.x.empty() || measureOnOriginal(problem, first.x, first.y, first.z).distance(settings) <
-                                 measureOnOriginal(problem, second.x, second.y, second.z).distance(settings)))
+    if (!verdict && !first.x.empty() &&
+        (second.x.empty() || measureOnOriginal(problem, settings, first.x, first.y, first.z).distance(settings) <
+                                 measureOnOriginal(problem, settings, second.x, second.y, second.z).distance(settings))) {
+        first.status = second.status;
         kept = &first;
+    }
     kept->iterations = iterations;
     kept->seconds = std::max(first.seconds, second.seconds);
     return std::move(*kept);
@@ -166,9 +178,7 @@ Result solveWithPresolve(const Problem& problem, const Settings& settings, const
     const std::string fault = mapBack(problem, pre, settings, inner, r);
     r.seconds = control.elapsed();
     if (fault.empty() || control.mustStop()) return r;
-    const Result again = withoutPresolve(fault);
-    r.status = Status::numerical_error;
-    return better(problem, settings, std::move(r), again);
+    return better(problem, settings, std::move(r), withoutPresolve(fault));
 }
 
 }  // namespace dorvqp
