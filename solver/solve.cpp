@@ -311,6 +311,14 @@ Result solveStages(const SolveContext& c) {
     return r;
 }
 
+// A solve that ended before its first iterate: no measures, no point.
+Result stoppedBeforeAnIterate(Status status, const RunControl& control) {
+    Result r;
+    r.status = status;
+    r.seconds = control.elapsed();
+    return r;
+}
+
 }  // namespace
 
 const char* statusName(Status status) {
@@ -342,11 +350,12 @@ Result solveProblem(const Problem& problem, const Settings& settings, bool mayTr
     } catch (const dorvhost::HostError& e) {
         control.log(1, "library error %s: %s", e.identifier().c_str(), e.text().c_str());
     } catch (const IUserException& e) {
+        // An analysis the stop request ended (the choice of the KKT form
+        // analyses before the first iterate) ends the solve as the request says.
+        if (const auto stopped = control.stopRequest()) return stoppedBeforeAnIterate(*stopped, control);
         control.log(1, "factorisation error %s: %s", e.identifier().c_str(), e.message().c_str());
     }
-    Result failed;
-    failed.seconds = control.elapsed();
-    return failed;
+    return stoppedBeforeAnIterate(Status::numerical_error, control);
 }
 
 Result solve(const Problem& problem, const Settings& settings) {

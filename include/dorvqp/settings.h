@@ -13,9 +13,10 @@ namespace dorvqp {
 
 // Which linear system the iterations factor: the augmented KKT system
 // (LDL' with pivoting, any P), or its normal equations A Θ A' (a Cholesky;
-// only where P is diagonal). By default an LP takes the one whose analysis
-// forecasts the cheaper factorisations and solves, and a QP the augmented
-// one; normalEquations asks for them wherever P is diagonal.
+// only where P is diagonal). By default a problem whose P is diagonal (an
+// LP, a separable QP) takes the one whose analysis forecasts the cheaper
+// factorisations and solves, any other QP the augmented one;
+// normalEquations asks for them wherever P is diagonal.
 enum class KktForm { automatic, augmented, normalEquations };
 
 struct Settings {

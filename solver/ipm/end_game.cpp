@@ -112,6 +112,7 @@ void EndGame::tryToFinish(Iterate& it, Measures& m) {
             return;
         } else {
             polished = candidate;
+            if (polishFurther(it, m)) return;
         }
     }
     settleBoundMultipliers(model_, it, candidate);
@@ -138,6 +139,19 @@ void EndGame::tryToFinish(Iterate& it, Measures& m) {
         ++leastNormAttempts_;
         tryLeastNorm(polished, it, m);
     }
+}
+
+// On the normal equations a polish's solves can stop short along N's
+// near-null directions (CONT-300's active bounds: pres 4e-9): the same
+// guess once more with the Krylov refinement. Not the first time: from an
+// inconsistent guess it moves the active set (DEGEN2's did not settle).
+bool EndGame::polishFurther(Iterate& it, Measures& m) {
+    if (!newton_.kkt().viaNormalEquations() || control_.mustStop()) return false;
+    RefinementTarget further;
+    further.krylovFromStart = true;
+    Iterate candidate;
+    return polish(model_, newton_.kkt(), settings_, it, candidate, further) &&
+           accept(candidate, "polished further", it, m);
 }
 
 // Multipliers drawn in from a drift along the unbounded dual optimal set,

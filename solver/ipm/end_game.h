@@ -37,6 +37,7 @@ private:
     // either converges.
     bool refined(const Iterate& from, const char* what, Iterate& it, Measures& m);
     bool tryShrink(Iterate& it, Measures& m);
+    bool polishFurther(Iterate& it, Measures& m);
     bool tryLeastNorm(std::optional<Iterate>& polished, Iterate& it, Measures& m);
 
     const QpModel& model_;

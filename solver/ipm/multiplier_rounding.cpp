@@ -12,6 +12,11 @@ namespace {
 // (its last dozen bits: the gap stays as it was).
 constexpr int maxPasses = 8;
 constexpr double maxShare = 1e-12;
+// Each step reads its row's entries twice: a multiplier of a dense row (the
+// OSA models have rows of 38 000 entries) would make every column of it
+// pay for the row. The passes end once they have read this many times A's
+// entries (a fifth of OSA-14's whole solve went here without the bound).
+constexpr double maxWork = 20.0;
 
 // Entry lists of the original A by row and by column.
 struct EntryIndex {
@@ -70,7 +75,10 @@ bool roundMultipliers(const QpModel& model, double target, Iterate& it) {
     // Row i's multiplier moved to cancel column j's residual, or by one ulp
     // toward that where the residual is below its spacing; kept when the
     // largest residual of the row's columns falls.
+    const double workBudget = maxWork * static_cast<double>(A.size());
+    double work = 0.0;
     auto step = [&](std::int64_t i, std::int64_t j, double a) {
+        work += static_cast<double>(byRow.start[i + 1] - byRow.start[i]);
         double sign = 1.0;
         double* v = carrier(model, static_cast<std::size_t>(i), it, sign);
         if (!v) return false;
@@ -109,12 +117,13 @@ bool roundMultipliers(const QpModel& model, double target, Iterate& it) {
         std::sort(above.begin(), above.end(), [&](std::int64_t a, std::int64_t b) { return std::fabs(r[a]) > std::fabs(r[b]); });
         bool moved = false;
         for (std::int64_t j : above) {
+            if (work > workBudget) break;
             for (std::int64_t e = byColumn.start[j]; e < byColumn.start[j + 1] && std::fabs(r[j]) > target; ++e) {
                 const std::int64_t k = byColumn.entry[e];
                 moved = step(A.row[k], j, A.value[k]) || moved;
             }
         }
-        if (!moved) break;
+        if (!moved || work > workBudget) break;
     }
     return largest(r) < start;
 }

@@ -23,7 +23,7 @@ void slacks(const QpModel& model, Iterate& out) {
 // iterate's activity (zero weight: its multiplier, which the polished point
 // drops, stays near zero); an active bound is pinned by a huge weight.
 bool solveActive(const QpModel& model, KktSystem& kkt, const std::vector<std::int64_t>& active, const Iterate& it,
-                 Iterate& out) {
+                 const RefinementTarget& target, Iterate& out) {
     const auto& rows = model.rows();
     const auto& sign = model.gSign();
     const auto& h = model.h();
@@ -54,7 +54,7 @@ bool solveActive(const QpModel& model, KktSystem& kkt, const std::vector<std::in
     }
     if (!kkt.factor(mode)) return false;
     out.x = it.x;
-    kkt.solve(bx, t, out.x, w, true);
+    kkt.solve(bx, t, out.x, w, true, target);
     out.y.assign(model.mEq(), 0.0);
     out.z.assign(model.mG(), 0.0);
     for (std::size_t i = 0; i < m; ++i) {
@@ -68,14 +68,15 @@ bool solveActive(const QpModel& model, KktSystem& kkt, const std::vector<std::in
 
 }  // namespace
 
-bool polish(const QpModel& model, KktSystem& kkt, const Settings& settings, const Iterate& it, Iterate& out) {
+bool polish(const QpModel& model, KktSystem& kkt, const Settings& settings, const Iterate& it, Iterate& out,
+            const RefinementTarget& target) {
     const auto& rows = model.rows();
     std::vector<std::int64_t> active = activeSides(model, it);
     // A negative multiplier means the guess held a side that the solution
     // leaves, a violated side one that it needs: release or add those sides
     // and solve again, a few rounds at most.
     for (int round = 0; round < settings.maxPolishRounds; ++round) {
-        if (!solveActive(model, kkt, active, it, out)) return false;
+        if (!solveActive(model, kkt, active, it, target, out)) return false;
         double scale = 1.0;
         for (double z : out.z) scale = std::max(scale, std::fabs(z));
         bool changed = false;

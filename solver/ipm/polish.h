@@ -15,7 +15,9 @@ namespace dorvqp {
 // Fills `polished` from `it`; false when the factorisation fails or a few
 // rounds of releasing wrong-signed sides and adding violated ones do not
 // settle the guess. settings.tolerance is the absolute primal residual to meet.
-bool polish(const QpModel& model, KktSystem& kkt, const Settings& settings, const Iterate& it, Iterate& polished);
+// target: how far its solves refine.
+bool polish(const QpModel& model, KktSystem& kkt, const Settings& settings, const Iterate& it, Iterate& polished,
+            const RefinementTarget& target = {});
 
 // The iterate with the multiplier of each variable's active bound set so
 // that the dual residual on that variable vanishes (where that keeps it

@@ -116,10 +116,6 @@ void KktSystem::assemblePattern() {
 void KktSystem::chooseForm() {
     if (settings_.kktForm == KktForm::augmented || size_ == n_) return;
     if (std::any_of(isP_.begin(), isP_.end(), [](char p) { return p != 0; })) return;
-    // By default only LPs: the separable QPs' end game is tuned on the
-    // augmented system (their normal equations are asked for by name).
-    const bool linear = std::all_of(pDiag_.begin(), pDiag_.end(), [](double d) { return d == 0.0; });
-    if (settings_.kktForm == KktForm::automatic && !linear) return;
     // Columns whose H is only the regularisation: no bound, no P.
     std::vector<char> free(n_, 1);
     for (std::int64_t j = 0; j < n_; ++j) free[j] = pDiag_[j] == 0.0;
@@ -580,7 +576,10 @@ double KktSystem::solve(const std::vector<double>& bx, const std::vector<double>
     }
     // Where the stationary refinement stalls, the normal equations' solves
     // still make a good preconditioner for a Krylov method on the system.
-    if (viaNormal && !fromStart && norm > enough) norm = krylovRefinement(bx, t, x, w, enough, norm);
+    // From a given start only when asked: the polish's guess may be
+    // inconsistent, and the Krylov method then moves its active set.
+    if (viaNormal && (!fromStart || target.krylovFromStart) && norm > enough)
+        norm = krylovRefinement(bx, t, x, w, enough, norm);
     // Degenerate LPs near their end make N too ill-conditioned for its
     // solves to be refined to the accuracy asked (their weights span 1e24):
     // the augmented system, whose pivots are chosen, takes over for good.

@@ -50,6 +50,9 @@ struct KktStatistics {
 struct RefinementTarget {
     double relative = 1e-15;
     double absolute = 0.0;
+    // A solve from a given start also takes the Krylov refinement on the
+    // normal equations' factors where the refinement loop stalls.
+    bool krylovFromStart = false;
 };
 
 // Which system the factorisations are of, and why (forecast costs in flops
@@ -118,6 +121,9 @@ public:
     // The normal equations when they are the factored system, else null.
     const NormalEquations* normalEquations() const { return normal_.get(); }
     const KktStatistics& statistics() const { return stats_; }
+    // Whether the factorisations are of the normal equations (until a solve
+    // hands the run over to the augmented system).
+    bool viaNormalEquations() const { return normal_ != nullptr; }
 
 private:
     void assemblePattern();

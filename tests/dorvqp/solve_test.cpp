@@ -212,7 +212,11 @@ TEST(SolveTolerances, ARelativeToleranceScalesWithTheProblem) {
     Problem p = makeProblem(2, {{0, 0, 2}, {1, 1, 2}}, {{0, 0, 1}, {0, 1, 1}}, {1e30, 1}, {-1}, {1});
     p.lb = {-1, -1};
     p.ub = {1, 1};
-    EXPECT_NE(dorvqp::solve(p).status, Status::optimal);
+    // The augmented system's solves leave the rounding of 1e30 in the dual
+    // residual (the normal equations' elimination can cancel it exactly).
+    dorvqp::Settings absolute;
+    absolute.kktForm = dorvqp::KktForm::augmented;
+    EXPECT_NE(dorvqp::solve(p, absolute).status, Status::optimal);
     dorvqp::Settings relative;
     relative.toleranceRel = 1e-9;
     const dorvqp::Result r = dorvqp::solve(p, relative);
@@ -275,13 +279,17 @@ INSTANTIATE_TEST_SUITE_P(SharedData, SolveDegenerate, ::testing::Values("QBEACON
 // LISWET1's active set moves along a chain of second differences: with one
 // step length, rows whose slack is near zero hold the multipliers back at
 // steps of 0.1 for some 35 iterations (50 in all); the dual step going
-// further than the primal one ends in 24.
+// further than the primal one ends in 24. On the augmented system, where
+// the end of this path is decided by the steps alone (its normal equations
+// end it more slowly: NOTES.md).
 TEST(SolveSteps, TheDualStepMayGoFurtherThanThePrimalOne) {
     if (!dorvtest::haveSharedData()) GTEST_SKIP() << "../shared/data is not present";
     const Problem p = dorvqp::readProblem(dorvtest::sharedDataDir() + "/qp/LISWET1");
-    dorvqp::Settings oneStep;
+    dorvqp::Settings separateSteps;
+    separateSteps.kktForm = dorvqp::KktForm::augmented;
+    dorvqp::Settings oneStep = separateSteps;
     oneStep.separateStepLengths = false;
-    const dorvqp::Result separate = dorvqp::solve(p, dorvqp::Settings{}), common = dorvqp::solve(p, oneStep);
+    const dorvqp::Result separate = dorvqp::solve(p, separateSteps), common = dorvqp::solve(p, oneStep);
     for (const dorvqp::Result* r : {&separate, &common}) {
         EXPECT_STREQ(dorvqp::statusName(r->status), "optimal");
         EXPECT_LE(r->primalResidual, 1e-9);
@@ -370,6 +378,12 @@ TEST(SolveLimits, IterationCapAndTimeLimitEndWithTheirStatus) {
     dorvqp::Settings timed;
     timed.timeLimit = 1e-9;
     EXPECT_EQ(dorvqp::solve(p, timed).status, Status::time_limit);
+    // Stopped in the analyses that choose the normal equations, before any
+    // factorisation (it was numerical_error).
+    const Problem lp = makeProblem(2, {}, {{0, 0, 1}, {0, 1, 1}}, {1, 2}, {1}, {inf});
+    const dorvqp::Result r = dorvqp::solve(lp, timed);
+    EXPECT_EQ(r.status, Status::time_limit);
+    EXPECT_TRUE(std::isnan(r.objective) && r.x.empty());
 }
 
 }  // namespace

@@ -197,10 +197,11 @@ def test_settings_by_keyword():
     loose = dorvqp.solve(**p, tolerance=1e-4, gap_tolerance=1e-4, polish=False, time_limit=10)
     assert loose.status == "optimal" and loose.iters <= reference.iters
     assert dorvqp.default_settings()["tolerance_rel"] == 0.0
-    # A cost of 1e30 leaves a dual residual 1e-9 absolute cannot hold; relative to |q| it passes.
+    # A cost of 1e30 leaves a dual residual 1e-9 absolute cannot hold (on the augmented system; the
+    # normal equations' elimination can cancel it exactly); relative to |q| it passes.
     huge = dict(P=sp.diags([2.0, 2.0], format="csc"), q=[1e30, 1.0], A=sp.csc_matrix([[1.0, 1.0]]), l=[-1.0],
                 u=[1.0], lb=[-1.0, -1.0], ub=[1.0, 1.0])
-    assert dorvqp.solve(**huge).status != "optimal"
+    assert dorvqp.solve(**huge, kkt_form="augmented").status != "optimal"
     assert dorvqp.solve(**huge, tolerance_rel=1e-9).status == "optimal"
 
 
