@@ -202,9 +202,9 @@ TEST(Solver, CancelEndsTheSolveWithInterruptedAndIsUsedUp) {
 
 TEST(Solver, CancelFromAnotherThreadEndsARunningSolve) {
     if (!dorvtest::haveSharedData()) GTEST_SKIP() << "../shared/data is not present";
-    // Seconds of work in 8 iterations: a cancel after a tenth of a second
+    // Seconds of work in 9 iterations: a cancel after a tenth of a second
     // lands in the middle of it.
-    Solver solver(dorvqp::readProblem(dorvtest::sharedDataDir() + "/qp/CONT-101"), quiet());
+    Solver solver(dorvqp::readProblem(dorvtest::sharedDataDir() + "/qp/CONT-201"), quiet());
     std::thread canceller([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         solver.cancel();
@@ -212,7 +212,7 @@ TEST(Solver, CancelFromAnotherThreadEndsARunningSolve) {
     const Result r = solver.solve();
     canceller.join();
     EXPECT_EQ(r.status, Status::interrupted);
-    EXPECT_LT(r.iterations, 8);
+    EXPECT_LT(r.iterations, 9);
 }
 
 }  // namespace

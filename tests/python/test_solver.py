@@ -72,14 +72,14 @@ def test_an_update_that_makes_no_valid_problem_is_refused_and_changes_nothing():
 
 
 def test_cancel_ends_a_solve_on_another_thread_and_is_used_up():
-    solver = dorvqp.Solver(*dorvqp.read(shared("qp", "CONT-101")))
+    solver = dorvqp.Solver(*dorvqp.read(shared("qp", "CONT-201")))
     with concurrent.futures.ThreadPoolExecutor(1) as pool:
         running = pool.submit(solver.solve)
         time.sleep(0.2)
         solver.cancel()
         r = running.result()
     assert r.status == "interrupted"
-    assert r.iters < 8
+    assert r.iters < 9
     small = dorvqp.Solver(**small_qp())
     small.cancel()
     assert small.solve().status == "interrupted"

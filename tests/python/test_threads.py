@@ -86,9 +86,9 @@ def solve_with_stdout(monkeypatch, stdout, problem):
 
 
 def test_ctrl_c_while_the_library_works_interrupts_the_solve():
-    # Seconds of work (CONT-101 takes 8 iterations); Ctrl-C comes after a
+    # Seconds of work (CONT-201 takes 9 iterations); Ctrl-C comes after a
     # fifth of a second, while the GIL is released.
-    problem = dorvqp.read(shared("qp", "CONT-101"))
+    problem = dorvqp.read(shared("qp", "CONT-201"))
     timer = threading.Timer(0.2, lambda: os.kill(os.getpid(), signal.SIGINT))
     timer.start()
     try:
@@ -96,7 +96,7 @@ def test_ctrl_c_while_the_library_works_interrupts_the_solve():
     finally:
         timer.cancel()
     assert r.status == "interrupted"
-    assert r.iters < 8
+    assert r.iters < 9
 
 
 def test_ctrl_c_in_the_log_interrupts_the_solve(monkeypatch):
@@ -159,7 +159,7 @@ def test_ldls_on_threads_at_once_give_their_solutions_alone():
 
 
 def test_a_cancel_token_ends_a_solve_on_another_thread():
-    problem = dorvqp.read(shared("qp", "CONT-101"))
+    problem = dorvqp.read(shared("qp", "CONT-201"))
     token = dorvqp.CancelToken()
     with concurrent.futures.ThreadPoolExecutor(1) as pool:
         start = time.perf_counter()
@@ -171,8 +171,8 @@ def test_a_cancel_token_ends_a_solve_on_another_thread():
         ended_after = time.perf_counter() - cancelled_at
     assert token.cancelled
     assert r.status == "interrupted"
-    assert r.iters < 8
-    # Within one factorisation (a fraction of a second on CONT-101), not at
+    assert r.iters < 9
+    # Within one factorisation (a fraction of a second on CONT-201), not at
     # the end of the solve.
     assert ended_after < max(2.0, 0.5 * (cancelled_at - start + ended_after))
     token.reset()
@@ -185,7 +185,7 @@ def solve_in_child(problem, answer):
 
 
 def test_a_child_forked_while_a_thread_solves_can_solve():
-    busy = dorvqp.read(shared("qp", "CONT-101"))
+    busy = dorvqp.read(shared("qp", "CONT-201"))
     small = load(qp_directory("HS21"))
     expected = dorvqp.solve(**small).x.tobytes()
     token = dorvqp.CancelToken()
