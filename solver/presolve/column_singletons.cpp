@@ -1,6 +1,7 @@
 #include "column_singletons.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "activity.h"
 
@@ -22,10 +23,10 @@ void ColumnSingletonUndo::undo(PostsolvePoint& point) const {
 
 namespace {
 
-// x_j's bounds hold for every point of row i whose other variables are in
-// their bounds.
-bool impliedFree(const WorkingProblem& p, std::int64_t i, std::int64_t j, double a) {
-    const ImpliedBounds b = impliedBounds(p, i, j, a, rowActivity(p, i));
+// x_j's bounds hold for every point of row i (of the given activity) whose
+// other variables are in their bounds.
+bool impliedFree(const WorkingProblem& p, std::int64_t i, std::int64_t j, double a, const Activity& activity) {
+    const ImpliedBounds b = impliedBounds(p, i, j, a, activity);
     auto within = [](long double implied, double bound, bool lower) {
         return !std::isfinite(bound) ||
                (std::isfinite(implied) && ((lower ? implied >= bound : implied <= bound) || tie(implied, bound)));
@@ -38,6 +39,15 @@ bool impliedFree(const WorkingProblem& p, std::int64_t i, std::int64_t j, double
 bool columnSingletons(Reducer& reducer) {
     WorkingProblem& p = reducer.problem;
     bool changed = false;
+    // Each row's activity once per pass: a row of n singletons (a knapsack's
+    // one dense row) would otherwise cost n^2. Nothing in the pass changes
+    // a bound, and a row that is reduced leaves with its columns.
+    std::vector<Activity> activity(static_cast<std::size_t>(p.m()));
+    std::vector<char> measured(static_cast<std::size_t>(p.m()), 0);
+    auto activityOf = [&](std::int64_t i) -> const Activity& {
+        if (!measured[i]) activity[i] = rowActivity(p, i), measured[i] = 1;
+        return activity[i];
+    };
     for (std::int64_t j = 0; j < p.n(); ++j) {
         if (!p.colActive(j) || p.colSize(j) != 1 || p.pSize(j) != 0) continue;
         std::int64_t i = -1;
@@ -45,7 +55,7 @@ bool columnSingletons(Reducer& reducer) {
         p.forColumn(j, [&](std::int64_t row, double v, std::int64_t) { i = row, a = v; });
         if (p.rowSize(i) < 2) continue;
         const bool free = !std::isfinite(p.lb(j)) && !std::isfinite(p.ub(j));
-        if (!free && !impliedFree(p, i, j, a)) continue;
+        if (!free && !impliedFree(p, i, j, a, activityOf(i))) continue;
         std::vector<IndexValue> others;
         double largest = 0.0;
         p.forRow(i, [&](std::int64_t k, double v, std::int64_t) {
