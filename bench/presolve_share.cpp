@@ -4,12 +4,16 @@
 //
 //   bench_presolve_share [PROBLEM ...]
 //
-// PROBLEM is a problem directory or an MPS file (default: every problem
-// directory of ../shared/data/qp). Prints one line per problem, then the
+// PROBLEM is a problem directory, an MPS file, or knapsack:N (maximise r'x
+// subject to sum x <= N/10, 0 <= x <= 1: one row of N entries, whose
+// column singletons a presolve must not visit N^2 times) (default: every
+// problem directory of ../shared/data/qp). Prints one line per problem, then the
 // largest and the median share and the sums; each solve stops at 60 s.
 // Run it with OPENBLAS_NUM_THREADS=1.
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -35,6 +39,36 @@ std::vector<std::string> defaultProblems() {
     return dirs;
 }
 
+// The fractional knapsack of n columns, r from a fixed linear congruential
+// sequence.
+dorvqp::Problem knapsack(std::int64_t n) {
+    dorvqp::Problem p;
+    p.name = "knapsack";
+    p.n = n;
+    p.m = 1;
+    std::vector<std::int64_t> rows(n, 0), cols(n);
+    std::vector<double> ones(n, 1.0);
+    std::uint64_t state = 1;
+    for (std::int64_t j = 0; j < n; ++j) {
+        cols[j] = j;
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        p.q.push_back(-static_cast<double>(state >> 11) / 9007199254740992.0);
+    }
+    p.P = dorvqp::SparseMatrix::fromTriplets(n, n, {}, {}, {});
+    p.A = dorvqp::SparseMatrix::fromTriplets(1, n, rows, cols, ones);
+    p.l = {-HUGE_VAL};
+    p.u = {static_cast<double>(n) / 10.0};
+    p.lb.assign(n, 0.0);
+    p.ub.assign(n, 1.0);
+    return p;
+}
+
+dorvqp::Problem problemOf(const std::string& spec) {
+    const std::string prefix = "knapsack:";
+    if (spec.compare(0, prefix.size(), prefix) == 0) return knapsack(std::stoll(spec.substr(prefix.size())));
+    return dorvqp::readProblem(spec);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -48,7 +82,7 @@ int main(int argc, char** argv) {
     std::printf("%-12s %21s %21s %10s %10s %7s\n", "problem", "rows, cols before", "rows, cols after", "presolve_s",
                 "solve_s", "share");
     for (const std::string& path : problems) {
-        const dorvqp::Problem p = dorvqp::readProblem(path);
+        const dorvqp::Problem p = problemOf(path);
         std::vector<double> times;
         std::int64_t rows = 0, cols = 0;
         for (int k = 0; k < 5; ++k) {
