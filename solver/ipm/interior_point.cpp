@@ -4,6 +4,12 @@
 #include <utility>
 
 namespace dorvqp {
+namespace {
+
+// A step below this share of the way does not move the iterate visibly.
+constexpr double kBlockedStep = 1e-3;
+
+}  // namespace
 
 InteriorPoint::InteriorPoint(const QpData& original, Scaling scaling, const Settings& settings,
                              const RunControl& control, std::shared_ptr<KktFactorization> kept)
@@ -83,6 +89,7 @@ RunOutcome InteriorPoint::run(const Variant& variant, const Iterate* warm, doubl
         return out;
     }
     double stepLength = 0.0;
+    bool startBlocked = true;
     for (int iteration = 0;; ++iteration) {
         computeResiduals(model_, it_, res_);
         const Residuals& res = res_;
@@ -95,7 +102,8 @@ RunOutcome InteriorPoint::run(const Variant& variant, const Iterate* warm, doubl
         const bool nearlyConverged = termination_.nearlyConverged(m);
         if (nearlyConverged) newton_.kkt().refineCorrectionsOnHost(true);
         if (!termination_.converged(m) && nearlyConverged) endGame_.tryToFinish(it_, m);
-        if (const auto status = termination_.assess(iteration, it_, m, step_.dx(), control_)) {
+        if (iteration > 0 && stepLength >= kBlockedStep) startBlocked = false;
+        if (const auto status = termination_.assess(iteration, it_, m, step_.dx(), control_, startBlocked)) {
             out.status = *status;
             break;
         }

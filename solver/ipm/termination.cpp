@@ -106,11 +106,12 @@ void Termination::start() {
     bestMeasures_ = Measures();  // unknown until an iterate is measured
     bestMeasures_.primalObjective = bestMeasures_.primalResidual = bestMeasures_.dualResidual = bestMeasures_.gap = NAN;
     bestMerit_ = progressMerit_ = progressInfeasibility_ = HUGE_VAL;
-    sinceImprovement_ = 0;
+    sinceImprovement_ = blockedIterations_ = 0;
 }
 
 std::optional<Status> Termination::assess(int iteration, const Iterate& it, const Measures& m,
-                                          const std::vector<double>& dx, const RunControl& control) {
+                                          const std::vector<double>& dx, const RunControl& control,
+                                          bool startBlocked) {
     // Progress is halving the distance to termination or the larger residual
     // since the last progress: on problems whose path is long the gap can
     // grow for many iterations while the residuals fall.
@@ -121,6 +122,11 @@ std::optional<Status> Termination::assess(int iteration, const Iterate& it, cons
         sinceImprovement_ = 0;
         progressMerit_ = std::min(progressMerit_, merit);
         progressInfeasibility_ = std::min(progressInfeasibility_, infeasibility);
+    } else if (startBlocked && blockedIterations_ < settings_.stallIterations) {
+        // Steps of 1e-5 cannot halve anything in a stall test's window: a
+        // start that is still blocked is given a second window before it
+        // counts (AGG2's start escapes at iteration 26..29).
+        ++blockedIterations_;
     } else {
         ++sinceImprovement_;
     }

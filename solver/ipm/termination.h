@@ -37,9 +37,10 @@ public:
     // Forgets the progress and the best iterate of an earlier run.
     void start();
     // Records iteration `iteration` (its measures m, the last direction dx)
-    // and returns the status to end the run with, if any.
+    // and returns the status to end the run with, if any. startBlocked: no
+    // step of the run so far has gone a visible share of the way.
     std::optional<Status> assess(int iteration, const Iterate& it, const Measures& m, const std::vector<double>& dx,
-                                 const RunControl& control);
+                                 const RunControl& control, bool startBlocked = false);
 
     // How many times too large the worst of the three termination measures is.
     double distance(const Measures& m) const;
@@ -67,7 +68,7 @@ private:
     bool hasBest_ = false;
     Measures bestMeasures_;
     double bestMerit_ = 0.0, progressMerit_ = 0.0, progressInfeasibility_ = 0.0;
-    int sinceImprovement_ = 0;
+    int sinceImprovement_ = 0, blockedIterations_ = 0;
     Residuals certificateWork_;
     mutable OriginalPoint original_;  // the confirmation's workspace
     // Rows too large for the tolerance are judged beyond their rounding

@@ -36,6 +36,9 @@ constexpr double kNormalAmplification = 1e6;
 // The Krylov refinement's directions per restart, and its restarts.
 constexpr int kKrylovBasis = 10;
 constexpr int kKrylovRestarts = 2;
+// A Krylov correction that cuts the residual by this much is the solve's
+// own accuracy, however large it is against the stationary solution.
+constexpr double kKrylovGain = 1e-3;
 
 }  // namespace
 
@@ -475,13 +478,21 @@ double KktSystem::krylovRefinement(const std::vector<double>& bx, const std::vec
     for (std::size_t i = 0; i < rows.size(); ++i)
         if (rows[i].kind == RowKind::Singleton) w[i] = boundMultiplier(i, x, t);
     // As in the stationary refinement, a correction that is not small
-    // against the solution follows near-null directions of K: not taken.
+    // against the solution may follow near-null directions of K: taken only
+    // when it makes the solve accurate without the amplification such
+    // directions bring. (Near the end of a degenerate LP the stationary
+    // solution itself can be far off: FORPLAN's correctors were left at
+    // 1e-7 of their 1e-4 right-hand side, GMRES reached 1e-14 with a
+    // correction three times the solution's size, and the primal residual
+    // grew from 4e-9 to 4e-6 in one step.)
     for (std::int64_t j = 0; j < n_; ++j) dx_[j] = x[j] - lastX_[j];
     dw_.assign(w.size(), 0.0);
     for (std::size_t i = 0; i < w.size(); ++i) dw_[i] = w[i] - lastW_[i];
     const bool small = balancedSize(dx_, dw_) <= 0.5 * balancedSize(lastX_, lastW_);
     const double next = residual(bx, t, x, w);
-    if (small && next < norm) return next;
+    const bool accurate =
+        next <= kKrylovGain * norm && balancedSize(x, w) <= kNormalAmplification * (1.0 + rightHandSide(bx, t));
+    if ((small || accurate) && next < norm) return next;
     x.swap(lastX_);
     w.swap(lastW_);
     residual(bx, t, x, w);

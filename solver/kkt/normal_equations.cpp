@@ -101,8 +101,9 @@ NormalEquations::NormalEquations(std::int64_t n, std::int64_t m, const std::vect
         const auto k = static_cast<std::uint64_t>(apart_.size());
         apartRhs_ = std::make_unique<OPTMatrix<double>>(static_cast<std::uint64_t>(m_), k, false);
         apartSolution_ = std::make_unique<OPTMatrix<double>>(static_cast<std::uint64_t>(m_), k, false);
+        // (S's factor sizes itself at its first compute(): an LLT assigned
+        // from one built by size copies its unset status.)
         schur_.resize(static_cast<Eigen::Index>(k), static_cast<Eigen::Index>(k));
-        schurFactor_ = Eigen::LLT<Eigen::MatrixXd>(static_cast<Eigen::Index>(k));
         schurRhs_.resize(static_cast<Eigen::Index>(k));
     }
 }

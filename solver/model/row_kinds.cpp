@@ -47,13 +47,30 @@ struct ForcedBound {
     int variableSide;
 };
 
+// A one-entry row forces too when its side meets the opposite bound that
+// another one-entry row puts on its variable (FINNIS: -x >= 0 beside
+// x >= 0): the two rows pin the variable, and the pair's multipliers drift
+// apart as a forcing row's do (to 3e9, their rounding holding the dual
+// residual at 1e-7). Of the two, the later row is the forcing one: the
+// earlier becomes the equality. Rows that are equalities already, and
+// variables fixed already, keep their own treatment (an implied bound).
+bool pinsWithAnotherRow(std::int64_t i, std::int64_t j, double a, bool atLower, const VariableBounds& b,
+                        const std::vector<double>& l, const std::vector<double>& u,
+                        const std::vector<std::int64_t>& forcedRow) {
+    if (a == 0.0 || l[i] == u[i] || forcedRow[j] >= 0) return false;
+    const std::int64_t other = (a > 0.0) == atLower ? b.lowerRow[j] : b.upperRow[j];
+    return other >= 0 && other < i && l[other] != u[other];
+}
+
 // Returns per row the bounds it forces; empty for other rows and for those
 // dropped already. forcedRow: per variable the one-entry row that an
 // earlier forcing row fixed it with, -1 for none (its bounds in b are the
 // fixed value then).
 std::vector<std::vector<ForcedBound>> forcingRows(const SparseView& A, const std::vector<double>& l,
                                                    const std::vector<double>& u, const std::vector<std::int64_t>& entries,
-                                                   const VariableBounds& b, const std::vector<std::int64_t>& forcedRow,
+                                                   const std::vector<std::int64_t>& lastColumn,
+                                                   const std::vector<double>& lastValue, const VariableBounds& b,
+                                                   const std::vector<std::int64_t>& forcedRow,
                                                    const std::vector<char>& dropped) {
     const std::int64_t m = A.rows;
     std::vector<double> least(m, 0.0), most(m, 0.0);
@@ -68,9 +85,12 @@ std::vector<std::vector<ForcedBound>> forcingRows(const SparseView& A, const std
         return std::isfinite(activity) && std::fabs(activity - side) <= 1e-12 * (1.0 + std::fabs(side));
     };
     for (std::int64_t i = 0; i < m; ++i) {
-        if (entries[i] < 2 || dropped[i]) continue;
+        if (entries[i] == 0 || dropped[i]) continue;
         atLower[i] = isFiniteBound(u[i]) && meets(least[i], u[i]);
         atUpper[i] = !atLower[i] && isFiniteBound(l[i]) && meets(most[i], l[i]);
+        if (entries[i] == 1 && (atLower[i] || atUpper[i]) &&
+            !pinsWithAnotherRow(i, lastColumn[i], lastValue[i], atLower[i] != 0, b, l, u, forcedRow))
+            atLower[i] = atUpper[i] = 0;
     }
     A.forEach([&](std::int64_t i, std::int64_t j, std::int64_t k) {
         if (!atLower[i] && !atUpper[i]) return;
@@ -116,7 +136,7 @@ RowLayout classifyRows(const SparseView& A, const std::vector<double>& l, const 
     std::vector<char> dropped(m, 0);
     std::vector<std::int64_t> forcedRow(n, -1);
     for (;;) {
-        std::vector<std::vector<ForcedBound>> found = forcingRows(A, l, u, entries, bounds, forcedRow, dropped);
+        std::vector<std::vector<ForcedBound>> found = forcingRows(A, l, u, entries, lastColumn, lastValue, bounds, forcedRow, dropped);
         std::vector<int> side(m, 0);
         std::vector<char> conflict(n, 0);
         for (std::int64_t i = 0; i < m; ++i)

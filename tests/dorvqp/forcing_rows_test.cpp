@@ -42,4 +42,23 @@ TEST(ForcingRows, AChainIsFoundRowAfterRowAndSettledFromItsEnd) {
     EXPECT_EQ(layout.forcedBounds[2], (Bounds{{7, 0}, {8, -1}}));
 }
 
+// -x0 >= 0 (row 0) and x0 >= 0 (row 2) pin x0 at 0: the later of the two
+// forces, the earlier becomes the equality x0 = 0 at its lower side. Not so
+// where the variable is fixed already (x1 = 1 and x1 >= 1: an implied bound)
+// or where the sides leave room (x2 <= 1 beside x2 >= 0).
+TEST(ForcingRows, TwoOneEntryRowsThatPinTheirVariableForceIt) {
+    const dorvqp::QpData data = dorvqp::normalise(makeProblem(
+        3, {}, {{0, 0, -1}, {1, 0, 1}, {1, 1, 1}, {1, 2, 1}, {2, 0, 1}, {3, 1, 1}, {4, 1, 1}, {5, 2, 1}, {6, 2, 1}},
+        {1, 1, 1}, {0, 1, 0, 1, 1, -inf, 0}, {inf, inf, inf, 1, inf, 1, inf}));
+    const dorvqp::RowLayout layout = dorvqp::classifyRows(dorvqp::view(data.A), data.l, data.u);
+    const std::vector<RowKind> expected = {RowKind::Equality, RowKind::General,   RowKind::Forcing,  RowKind::Equality,
+                                           RowKind::Implied,  RowKind::Singleton, RowKind::Singleton};
+    ASSERT_EQ(layout.rows.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(static_cast<int>(layout.rows[i].kind), static_cast<int>(expected[i])) << "row " << i;
+    using Bounds = std::vector<std::pair<std::int64_t, int>>;
+    EXPECT_EQ(layout.forcedBounds[2], (Bounds{{0, -1}}));
+    EXPECT_EQ(layout.forcingOrder, (std::vector<std::int64_t>{2}));
+}
+
 }  // namespace

@@ -90,6 +90,18 @@ std::vector<Case> cases() {
                       {4, 0, 1}, {5, 1, 1}, {6, 2, 1}, {7, 3, 1}},
                      {-1, 0, -1, -1, -1}, {0, 0, -inf, 0.5, 0, 0, 0, 0}, {0, 0, 0, inf, inf, inf, inf, inf}),
          Status::optimal, -0.5},
+        // A variable pinned by two one-entry rows whose sides meet, as LP
+        // collections write it (-x1 >= 0 beside x1 >= 0): min x1 + x2 (or
+        // -x1 + x2, which only the first row's multiplier can hold) s.t.
+        // those rows, x1 + x2 >= 1, x2 >= 0. Optimum x = (0, 1).
+        {"variable pinned by two one-entry rows",
+         makeProblem(2, {}, {{0, 0, -1}, {1, 0, 1}, {1, 1, 1}, {2, 0, 1}, {3, 1, 1}}, {1, 1}, {0, 1, 0, 0},
+                     {inf, inf, inf, inf}),
+         Status::optimal, 1.0},
+        {"pinned variable against the cost",
+         makeProblem(2, {}, {{0, 0, -1}, {1, 0, 1}, {1, 1, 1}, {2, 0, 1}, {3, 1, 1}}, {-1, 1}, {0, 1, 0, 0},
+                     {inf, inf, inf, inf}),
+         Status::optimal, 1.0},
         // A zero or subnormal coefficient as a row's only entry constrains
         // nothing, or nothing can meet the row when 0 is outside its sides:
         // min x1^2 + x2^2 + x1 - x2 s.t. -1 <= a x1 <= 2 (or 1 <= a x1 <= 2).
