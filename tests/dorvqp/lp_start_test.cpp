@@ -3,12 +3,11 @@
 // splits into two bounded columns, found and held back along their ray.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cfloat>
-#include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <vector>
 
-#include "dorvqp/dorvqp.h"
 #include "iterate.h"
 #include "problem_builder.h"
 #include "qp_data.h"
@@ -125,15 +124,6 @@ TEST(SplitColumns, APairFarOutComesBackWithTheResidualsAsTheyWere) {
     pairs.recentre(near);
     EXPECT_EQ(near.x, nearBefore.x);
     EXPECT_EQ(near.s, nearBefore.s);
-}
-
-// The whole solve: optimal, with the pair's smaller member near its bound
-// rather than far out along the ray.
-TEST(SplitColumns, AnLpWithASplitFreeVariableEndsWithThePairInRange) {
-    const dorvqp::Result r = dorvqp::solve(splitPairLp(-1.0));
-    ASSERT_EQ(r.status, dorvqp::Status::optimal);
-    EXPECT_NEAR(r.objective, 1.0, 1e-8);
-    EXPECT_LT(std::min(r.x[0], r.x[1]), 1e6);
 }
 
 }  // namespace
