@@ -57,8 +57,9 @@ struct Settings {
     // --- Interior-point iteration.
     double stepToBoundary = 0.995;  // share of the longest step that keeps s, z > 0
     int maxCorrectors = 2;          // Gondzio's centrality correctors per iteration
-    // The dual step may go further than the primal one (first run only;
-    // LISWET's chains: half the iterations).
+    // The dual step may go further than the primal one, and on an LP the
+    // primal one further than the dual (first run only; LISWET's chains:
+    // half the iterations).
     bool separateStepLengths = true;
     int stallIterations = 30;       // without halving the distance to termination
     // While the residuals do not pass, the centring target stays at least

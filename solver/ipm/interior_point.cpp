@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "starting_point.h"
+
 namespace dorvqp {
 namespace {
 
@@ -18,7 +20,10 @@ InteriorPoint::InteriorPoint(const QpData& original, Scaling scaling, const Sett
       newton_(model_, settings, std::move(kept)),
       termination_(model_, settings),
       endGame_(model_, newton_, termination_, settings, control),
-      step_(model_, newton_, settings, control) {
+      step_(model_, newton_, settings, control),
+      splitColumns_(model_, settings.tolerance) {
+    if (splitColumns_.pairs() > 0)
+        control_.log(2, "free variables split into two columns: %zu pairs", splitColumns_.pairs());
     const KktChoice& c = newton_.kkt().choice();
     const auto rows = static_cast<long long>(c.normalRows), apart = static_cast<long long>(c.apartColumns);
     if (c.normalEquations && c.compared)
@@ -31,22 +36,26 @@ InteriorPoint::InteriorPoint(const QpData& original, Scaling scaling, const Sett
                      c.normalCost);
 }
 
-// The start: the least-squares point of the KKT system with unit weights,
-// its slacks h - G x raised to at least 1, and unit multipliers. (Shifting
-// the least-squares multipliers into the positive orthant, as Mehrotra's
-// start does, can leave multipliers in the thousands on problems whose dual
-// optimal set is unbounded; nothing pulls them back later, and their rounding
-// then sets a floor under the dual residual.)
+// The start with unit weights: its factorisation is where the factor
+// object chooses its ordering and analyses.
 bool InteriorPoint::factorStart() {
     const std::vector<double> ones(static_cast<std::size_t>(model_.mG()), 1.0);
     return newton_.factor(ones, ones);
 }
 
 bool InteriorPoint::startingPoint() {
+    if (!factorStart()) return false;
+    if (model_.P().nonzeros() == 0) return linearStart();
+    // A QP starts at the least-squares point of the KKT system with unit
+    // weights, its slacks h - G x raised to at least 1, and unit
+    // multipliers. (Shifting the least-squares multipliers into the
+    // positive orthant, as Mehrotra's start does, can leave multipliers in
+    // the thousands on QPs whose dual optimal set is unbounded; nothing
+    // pulls them back later, and their rounding then sets a floor under the
+    // dual residual.)
     const std::int64_t mG = model_.mG();
     std::vector<double> bx(model_.q().size()), gx;
     for (std::size_t j = 0; j < bx.size(); ++j) bx[j] = -model_.q()[j];
-    if (!factorStart()) return false;
     newton_.solve(bx, model_.beq(), model_.h(), it_.x, it_.y, it_.z);
     model_.multiplyG(it_.x, gx);
     it_.s.resize(mG);
@@ -54,6 +63,25 @@ bool InteriorPoint::startingPoint() {
         it_.s[k] = std::max(model_.h()[k] - gx[k], 1.0);
         it_.z[k] = 1.0;
     }
+    return true;
+}
+
+// Mehrotra's start: x the least-squares point of the primal rows (Aeq x =
+// beq, G x - h as small as it goes), y and z the least-norm multipliers of
+// the dual equations Aeq'y + G'z = -q, then the slacks and z shifted into
+// the interior together. Each half is one solve on the unit-weight factors.
+bool InteriorPoint::linearStart() {
+    const std::int64_t mG = model_.mG();
+    const std::vector<double> zeroX(model_.q().size(), 0.0), zeroY(model_.beq().size(), 0.0),
+        zeroZ(static_cast<std::size_t>(mG), 0.0);
+    std::vector<double> bx(model_.q().size()), dx, dy, gx;
+    newton_.solve(zeroX, model_.beq(), model_.h(), it_.x, dy, it_.z);
+    for (std::size_t j = 0; j < bx.size(); ++j) bx[j] = -model_.q()[j];
+    newton_.solve(bx, zeroY, zeroZ, dx, it_.y, it_.z);
+    model_.multiplyG(it_.x, gx);
+    it_.s.resize(mG);
+    for (std::int64_t k = 0; k < mG; ++k) it_.s[k] = model_.h()[k] - gx[k];
+    shiftIntoInterior(it_.s, it_.z);
     return true;
 }
 
@@ -88,6 +116,7 @@ RunOutcome InteriorPoint::run(const Variant& variant, const Iterate* warm, doubl
         out.status = failed();
         return out;
     }
+    splitColumns_.start(it_);
     double stepLength = 0.0;
     bool startBlocked = true;
     for (int iteration = 0;; ++iteration) {
@@ -115,6 +144,7 @@ RunOutcome InteriorPoint::run(const Variant& variant, const Iterate* warm, doubl
             out.status = failed();
             break;
         }
+        splitColumns_.recentre(it_);
     }
     const KktStatistics& kkt = newton_.statistics();
     control_.log(2, "  KKT factorisations so far %d (%d at the low pivot threshold), refinement steps %d%s",

@@ -14,6 +14,7 @@
 #include "qp_data.h"
 #include "qp_model.h"
 #include "run_control.h"
+#include "split_columns.h"
 #include "step.h"
 #include "termination.h"
 
@@ -59,6 +60,8 @@ public:
 
 private:
     bool startingPoint();
+    // Mehrotra's start, for LPs (P empty); after factorStart.
+    bool linearStart();
     // False, leaving the iterate, when warm's sizes are not the model's.
     bool warmPoint(const Iterate& warm, double shift);
 
@@ -68,6 +71,7 @@ private:
     Termination termination_;
     EndGame endGame_;
     PredictorCorrector step_;
+    SplitColumns splitColumns_;
     Iterate it_;
     Residuals res_;
 };

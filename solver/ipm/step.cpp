@@ -14,7 +14,12 @@ namespace {
 // along their unbounded face (QETAMACR's first steps of 0.2..0.5 left them
 // at their rounding floor).
 constexpr double dualGrowthCap = 2.0;
-constexpr double shortPrimalStep = 0.5;
+// The same floor holds the other way round: on an LP (no P dx term, so each
+// residual falls by its own step) the primal variables may go further than
+// the dual ones where the dual step is at least this (qap15 38+ -> 18
+// iterations; from any dual step, pds-06's solves needed 22 Krylov
+// refinements instead of 4 and Kennington's times were 8% longer).
+constexpr double shortStep = 0.5;
 
 // A centrality correction is kept where it lengthens the step by this much;
 // from a step within this of 1 none can, so none is solved for.
@@ -113,14 +118,17 @@ double PredictorCorrector::take(const Residuals& res, double mu, bool residualsM
     // A slack held near its bound need not hold the multipliers back: on
     // chains of rows whose active set moves a few hundred rows per iteration
     // (LISWET) the dual step can be 4x the primal one. The dual residual then
-    // falls by the dual step, less (primal - dual) P dx. (A primal step
-    // longer than the dual one slowed QETAMACR 17 -> 60 iterations: only the
-    // dual goes further.) The multipliers settle early: taken from the third
-    // iteration on, the longer dual steps gained nothing on LISWET.
+    // falls by the dual step, less (primal - dual) P dx. (On a QP a primal
+    // step longer than the dual one slowed QETAMACR 17 -> 60 iterations:
+    // there only the dual goes further.) The multipliers settle early: taken
+    // from the third iteration on, the longer dual steps gained nothing on
+    // LISWET.
     double primalStep = alpha, dualStep = alpha;
     const double primal = separateSteps ? std::min(1.0, settings_.stepToBoundary * maxStep(s, ds_)) : alpha;
     const double dual = separateSteps ? std::min(1.0, settings_.stepToBoundary * maxStep(z, dz_)) : alpha;
-    if (dual > primal && primal >= shortPrimalStep) {
+    if (model_.P().nonzeros() == 0 && primal > dual && dual >= shortStep) {
+        primalStep = primal, dualStep = dual;
+    } else if (dual > primal && primal >= shortStep) {
         // The dual residual after the steps, (1 - dual) r + (primal - dual) P dx.
         model_.multiplyP(dx_, tx_);
         double now = 0.0, after = 0.0;

@@ -26,8 +26,9 @@ public:
     // unless residualsMet (then only the gap is left to close). With
     // separateSteps the dual variables (y, z) may go further toward their
     // boundary than the primal ones (x, s), when the primal step is at least
-    // 0.5 and the dual residual grows at most twofold; the shorter step is
-    // returned. With inexact the solves stop refining once their residual
+    // 0.5 and the dual residual grows at most twofold, and on an LP the
+    // primal ones further than the dual ones when the dual step is at least
+    // 0.5; the shorter step is returned. With inexact the solves stop refining once their residual
     // is small against the iterate's residuals and mu (far from the end);
     // otherwise they refine as far as rounding allows.
     double take(const Residuals& res, double mu, bool residualsMet, double residualShare, bool separateSteps,
