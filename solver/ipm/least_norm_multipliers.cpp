@@ -177,6 +177,12 @@ bool leastNormMultipliers(const QpModel& model, const Settings& settings, double
     innerSettings.maxIterations = innerIterations;
     innerSettings.repeatOnBreakdown = false;
     innerSettings.separateStepLengths = false;  // a side problem, as measured with one step length
+    // The drifted rows' problem is a few dense columns (the rows) among
+    // one-entry ones (their columns' bounds): in the augmented system the
+    // rows make dense fronts (OSA-30: 6 s), its normal equations set the
+    // densest apart and factor the rest as a near-diagonal (1.3 s). (By
+    // default a QP, as this one is, takes the augmented system.)
+    if (driftedOnly) innerSettings.kktForm = KktForm::normalEquations;
     const Result r = solve(inner.qp, innerSettings);
     // Its primal residual is the dual residual of the columns it reaches:
     // of use only when within the tolerance (the correction after it
