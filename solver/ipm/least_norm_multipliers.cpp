@@ -180,8 +180,7 @@ bool leastNormMultipliers(const QpModel& model, const Settings& settings, double
     // The drifted rows' problem is a few dense columns (the rows) among
     // one-entry ones (their columns' bounds): in the augmented system the
     // rows make dense fronts (OSA-30: 6 s), its normal equations set the
-    // densest apart and factor the rest as a near-diagonal (1.3 s). (By
-    // default a QP, as this one is, takes the augmented system.)
+    // densest apart and factor the rest as a near-diagonal (1 s).
     if (driftedOnly) innerSettings.kktForm = KktForm::normalEquations;
     const Result r = solve(inner.qp, innerSettings);
     // Its primal residual is the dual residual of the columns it reaches:
