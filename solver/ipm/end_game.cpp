@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "dual_refinement.h"
 #include "least_norm_multipliers.h"
@@ -181,15 +182,23 @@ bool EndGame::tryLeastNorm(std::optional<Iterate>& polished, Iterate& it, Measur
     const bool polishedFeasible =
         polished && termination_.measure(*polished).primalResidual <= settings_.tolerance;
     const Iterate point = polishedFeasible ? *polished : it;
-    const double left = settings_.timeLimit > 0.0 ? settings_.timeLimit - control_.elapsed() : 0.0;
-    Iterate leastNorm;
+    // Those of the drifted rows alone first: where they are few, a far
+    // smaller problem than the whole one, which is the fallback.
     bool done = false;
-    if ((settings_.timeLimit > 0.0 && left <= 0.0) ||
-        !leastNormMultipliers(model_, settings_, left, point, leastNorm))
-        control_.log(2, "  least-norm multipliers: none within the tolerance");
-    else
-        done = accept(leastNorm, "least-norm multipliers", it, m) ||
-               (!control_.mustStop() && refined(leastNorm, "least-norm multipliers refined", it, m));
+    for (const bool driftedOnly : {true, false}) {
+        const char* what = driftedOnly ? "least-norm multipliers of the drifted rows" : "least-norm multipliers";
+        const double left = settings_.timeLimit > 0.0 ? settings_.timeLimit - control_.elapsed() : 0.0;
+        Iterate leastNorm;
+        if (control_.mustStop() || (settings_.timeLimit > 0.0 && left <= 0.0)) break;
+        if (!leastNormMultipliers(model_, settings_, left, driftedOnly, point, leastNorm)) {
+            control_.log(2, "  %s: none within the tolerance", what);
+            continue;
+        }
+        const std::string refinedWhat = std::string(what) + " refined";
+        done = accept(leastNorm, what, it, m) ||
+               (!control_.mustStop() && refined(leastNorm, refinedWhat.c_str(), it, m));
+        if (done) break;
+    }
     newton_.kkt().restoreRegularisation(regularisation);
     return done;
 }

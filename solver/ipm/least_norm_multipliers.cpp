@@ -13,6 +13,12 @@ namespace {
 // The sums' rounding counts once it reaches this share of the tolerance.
 constexpr double roundingShare = 0.1;
 constexpr int innerIterations = 30;
+// A multiplier drifted when its rounding alone reaches this share of that
+// margin on a column of its row.
+constexpr double driftShare = 0.01;
+// The drifted rows' problem is worth solving first when it keeps at most
+// this share of the whole one's multipliers.
+constexpr double driftedShare = 0.5;
 
 }  // namespace
 
@@ -38,17 +44,64 @@ struct InnerProblem {
     std::vector<std::int64_t> active, memberRow;
 };
 
-// False when S is empty or the point's data are not finite.
-bool innerProblem(const QpModel& model, const Iterate& it, InnerProblem& inner) {
+bool inS(const RowInfo& info, std::int64_t activeSide) {
+    return info.kind == RowKind::Equality ||
+           (activeSide >= 0 && (info.kind == RowKind::General || info.kind == RowKind::Singleton));
+}
+
+// The rows of S whose multipliers drifted (their rounding alone reaches the
+// tolerance's order on a column) and the active bounds of the columns those
+// rows touch, which take up the change; the other rows keep their
+// multipliers. Empty when that is not much less than S: where a dense
+// problem's multipliers drifted along a few rows only, their own problem is
+// a small share of the whole one.
+std::vector<char> driftedRows(const QpModel& model, const Iterate& it, const std::vector<std::int64_t>& active,
+                              double tolerance) {
+    const auto& rows = model.rows();
+    const SparseView& A = model.A();
+    const std::int64_t m = model.m();
+    std::vector<double> w, reach(m, 0.0);
+    model.rowMultipliers(it.y, it.z, w);
+    for (std::int64_t j = 0; j < A.cols; ++j)
+        for (std::int64_t k = A.colStart[j]; k < A.colStart[j + 1]; ++k) {
+            const std::int64_t i = A.rowIndex[k];
+            reach[i] = std::max(reach[i], model.scaling().originalDualResidual(j, std::fabs(A.values[k] * w[i])));
+        }
+    const double drifted = driftShare * roundingShare * tolerance / std::numeric_limits<double>::epsilon();
+    std::vector<char> keep(m, 0), touched(A.cols, 0);
+    std::int64_t inAll = 0;
+    for (std::int64_t i = 0; i < m; ++i) {
+        if (!inS(rows[i], active[i])) continue;
+        ++inAll;
+        keep[i] = reach[i] >= drifted;
+    }
+    for (std::int64_t j = 0; j < A.cols; ++j)
+        for (std::int64_t k = A.colStart[j]; k < A.colStart[j + 1]; ++k)
+            if (keep[A.rowIndex[k]]) touched[j] = 1;
+    std::int64_t kept = 0;
+    for (std::int64_t i = 0; i < m; ++i) {
+        if (rows[i].kind == RowKind::Singleton && active[i] >= 0 && touched[rows[i].column]) keep[i] = 1;
+        kept += keep[i];
+    }
+    if (kept == 0 || static_cast<double>(kept) > driftedShare * static_cast<double>(inAll)) keep.clear();
+    return keep;
+}
+
+// The inner problem over S, or over the drifted rows alone; false when that
+// set is empty (or not much less than S) or the point's data are not finite.
+bool innerProblem(const QpModel& model, const Iterate& it, double tolerance, bool driftedOnly, InnerProblem& inner) {
     const Scaling& scaling = model.scaling();
     const auto& rows = model.rows();
     const std::int64_t m = model.m(), n = model.n();
     inner.active = activeSides(model, it);
+    std::vector<char> keep;
+    if (driftedOnly) {
+        keep = driftedRows(model, it, inner.active, tolerance);
+        if (keep.empty()) return false;
+    }
     std::vector<std::int64_t> member(m, -1);
     for (std::int64_t i = 0; i < m; ++i) {
-        const RowKind kind = rows[i].kind;
-        if (kind == RowKind::Equality ||
-            (inner.active[i] >= 0 && (kind == RowKind::General || kind == RowKind::Singleton))) {
+        if (inS(rows[i], inner.active[i]) && (keep.empty() || keep[i])) {
             member[i] = static_cast<std::int64_t>(inner.memberRow.size());
             inner.memberRow.push_back(i);
         }
@@ -109,10 +162,10 @@ bool innerProblem(const QpModel& model, const Iterate& it, InnerProblem& inner) 
 
 }  // namespace
 
-bool leastNormMultipliers(const QpModel& model, const Settings& settings, double secondsLeft, const Iterate& it,
-                          Iterate& out) {
+bool leastNormMultipliers(const QpModel& model, const Settings& settings, double secondsLeft, bool driftedOnly,
+                          const Iterate& it, Iterate& out) {
     InnerProblem inner;
-    if (!innerProblem(model, it, inner)) return false;
+    if (!innerProblem(model, it, settings.tolerance, driftedOnly, inner)) return false;
     Settings innerSettings = settings;
     innerSettings.log = nullptr;
     innerSettings.verbosity = 0;
@@ -124,6 +177,11 @@ bool leastNormMultipliers(const QpModel& model, const Settings& settings, double
     innerSettings.maxIterations = innerIterations;
     innerSettings.repeatOnBreakdown = false;
     innerSettings.separateStepLengths = false;  // a side problem, as measured with one step length
+    // The drifted rows' problem is a few dense columns (the rows) among
+    // one-entry ones (their columns' bounds): in the augmented system the
+    // rows make dense fronts (OSA-30: 6 s), its normal equations set the
+    // densest apart and factor the rest as a near-diagonal (1 s).
+    if (driftedOnly) innerSettings.kktForm = KktForm::normalEquations;
     const Result r = solve(inner.qp, innerSettings);
     // Its primal residual is the dual residual of the columns it reaches:
     // of use only when within the tolerance (the correction after it

@@ -21,8 +21,11 @@ bool multipliersNearRoundingFloor(const QpModel& model, const Iterate& it, doubl
 
 // Fills `out` from `it` (x and s kept) with the least-norm multipliers of
 // its equality rows and active sides; `secondsLeft` bounds the inner solve
-// (0: no limit). False when the inner solve does not meet the tolerance.
-bool leastNormMultipliers(const QpModel& model, const Settings& settings, double secondsLeft, const Iterate& it,
-                          Iterate& out);
+// (0: no limit). With `driftedOnly`, only the rows whose multipliers are
+// large enough for their rounding to count move, with the active bounds of
+// their columns (false when those are not much fewer than all). False when
+// the inner solve does not meet the tolerance.
+bool leastNormMultipliers(const QpModel& model, const Settings& settings, double secondsLeft, bool driftedOnly,
+                          const Iterate& it, Iterate& out);
 
 }  // namespace dorvqp

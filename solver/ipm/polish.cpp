@@ -74,19 +74,23 @@ bool polish(const QpModel& model, KktSystem& kkt, const Settings& settings, cons
     std::vector<std::int64_t> active = activeSides(model, it);
     // A negative multiplier means the guess held a side that the solution
     // leaves, a violated side one that it needs: release or add those sides
-    // and solve again, a few rounds at most.
+    // and solve again, a few rounds at most. A round that changes more sides
+    // than the one before is moving away from a settled set (on the large
+    // LPs the changes grow from hundreds to tens of thousands): the rounds
+    // left, a factorisation each, would not settle it.
+    std::int64_t lastChanges = -1;
     for (int round = 0; round < settings.maxPolishRounds; ++round) {
         if (!solveActive(model, kkt, active, it, target, out)) return false;
         double scale = 1.0;
         for (double z : out.z) scale = std::max(scale, std::fabs(z));
-        bool changed = false;
+        std::int64_t changes = 0;
         for (std::size_t i = 0; i < rows.size(); ++i) {
             const RowInfo& info = rows[i];
             const std::int64_t k = active[i];
             if (k >= 0) {
                 if (out.z[k] < -1e-9 * scale) {
                     active[i] = -1;
-                    changed = true;
+                    ++changes;
                 }
                 continue;
             }
@@ -97,15 +101,17 @@ bool polish(const QpModel& model, KktSystem& kkt, const Settings& settings, cons
                 // inconsistent.
                 if (model.scaling().originalRowResidual(i, -out.s[side]) > settings.polishViolationShare * settings.tolerance) {
                     active[i] = side;
-                    changed = true;
+                    ++changes;
                 }
             }
         }
-        if (!changed) {
+        if (changes == 0) {
             for (double& z : out.z) z = std::max(z, 0.0);  // rounding-level negatives
             for (double& s : out.s) s = std::max(s, 0.0);
             return true;
         }
+        if (lastChanges >= 0 && changes > lastChanges) return false;
+        lastChanges = changes;
     }
     return false;
 }

@@ -257,10 +257,12 @@ bool NormalEquations::factor(const double* h, const double* dc, double shift) {
 
 void NormalEquations::solveN(OPTMatrix<double>& rhs, OPTMatrix<double>& solution, std::int64_t columns) {
     double* b = rhs.getRealValues();
-    for (std::int64_t k = 0; k < columns * m_; ++k) b[k] *= balance_[k % m_];
+    for (std::int64_t c = 0; c < columns; ++c, b += m_)
+        for (std::int64_t r = 0; r < m_; ++r) b[r] *= balance_[r];
     cholesky_.solve(solution, rhs, columns);
     double* x = solution.getRealValues();
-    for (std::int64_t k = 0; k < columns * m_; ++k) x[k] *= balance_[k % m_];
+    for (std::int64_t c = 0; c < columns; ++c, x += m_)
+        for (std::int64_t r = 0; r < m_; ++r) x[r] *= balance_[r];
 }
 
 void NormalEquations::solve(std::vector<double>& v) {

@@ -4,7 +4,8 @@
 // inequality's multiplier stops at zero rather than turning negative; the
 // correction after it stays finite with that multiplier at zero. The
 // least-norm multipliers, solved for as a QP of their own, are those of the
-// sign-constrained problem, not of the free one. What the multipliers cannot
+// sign-constrained problem, not of the free one; those of the drifted rows
+// alone leave the other rows theirs. What the multipliers cannot
 // cancel is absorbed by the point in the least-squares sense, on the
 // variables without an active bound only.
 #include <gtest/gtest.h>
@@ -90,7 +91,7 @@ TEST(LeastNormMultipliers, AreTheSignConstrainedOnes) {
     it.y = {-0.5 - 1e6 + 3e6};
 
     dorvqp::Iterate least;
-    ASSERT_TRUE(dorvqp::leastNormMultipliers(model, dorvqp::Settings(), 0.0, it, least));
+    ASSERT_TRUE(dorvqp::leastNormMultipliers(model, dorvqp::Settings(), 0.0, false, it, least));
     EXPECT_NEAR(least.y[0], -0.25, 1e-8);
     EXPECT_NEAR(least.z[upper], 0.0, 1e-8);
     EXPECT_NEAR(least.z[lower], 0.25, 1e-8);
@@ -101,6 +102,64 @@ TEST(LeastNormMultipliers, AreTheSignConstrainedOnes) {
     for (std::size_t j = 0; j < before.size(); ++j) EXPECT_NEAR(after[j], before[j], 1e-8) << j;
     EXPECT_EQ(least.x, it.x);
     EXPECT_EQ(least.s, it.s);
+}
+
+TEST(LeastNormMultipliers, OfTheDriftedRowsAloneLeaveTheOthersTheirs) {
+    // The problem above on x1, x2, and three more variables with 1/2 x_j^2
+    // in the cost, each fixed at 1 by two copies of x_j = 1 with the
+    // multipliers (-1, 0) where the least-norm ones are (-1/2, -1/2): only
+    // the three drifted rows move, to the same least-norm values; the others
+    // keep theirs exactly. On the problem above alone every row drifted: no
+    // smaller problem there.
+    const std::int64_t extra = 3, n = 2 + extra;
+    std::vector<dorvqptest::Entry> P, A = {{0, 0, 1}, {1, 0, 1}, {2, 0, 1}, {0, 1, 1}, {1, 1, 1}, {2, 1, 1}};
+    std::vector<double> l = {1, -inf, 1}, u = {1, 1, inf};
+    for (std::int64_t j = 0; j < n; ++j) P.push_back({j, j, 1});
+    for (std::int64_t j = 2; j < n; ++j)
+        for (int copy = 0; copy < 2; ++copy) {
+            A.push_back({static_cast<std::int64_t>(l.size()), j, 1});
+            l.push_back(1);
+            u.push_back(1);
+        }
+    const dorvqp::QpData data = dorvqp::normalise(makeProblem(n, P, A, std::vector<double>(n, 0.0), l, u));
+    dorvqp::QpModel model(data, dorvqp::noScaling(data));
+    ASSERT_EQ(model.mEq(), 1 + 2 * extra);
+    ASSERT_EQ(model.mG(), 2);
+    const auto& rows = model.rows();
+    const auto& sign = model.gSign();
+    const std::size_t upper = sign[0] > 0 ? 0 : 1, lower = 1 - upper;
+    dorvqp::Iterate it;
+    it.x.assign(n, 1.0);
+    it.x[0] = it.x[1] = 0.5;
+    it.s = {1e-9, 1e-9};
+    it.z.assign(2, 0.0);
+    it.z[upper] = 1e6;
+    it.z[lower] = 3e6;
+    it.y.assign(model.mEq(), 0.0);
+    const std::int64_t drifted = rows[0].eqIndex;
+    it.y[drifted] = -0.5 - 1e6 + 3e6;
+    for (std::size_t i = 3; i < rows.size(); i += 2) it.y[rows[i].eqIndex] = -1.0;
+
+    dorvqp::Iterate least;
+    ASSERT_TRUE(dorvqp::leastNormMultipliers(model, dorvqp::Settings(), 0.0, true, it, least));
+    EXPECT_NEAR(least.y[drifted], -0.25, 1e-8);
+    EXPECT_NEAR(least.z[upper], 0.0, 1e-8);
+    EXPECT_NEAR(least.z[lower], 0.25, 1e-8);
+    for (std::size_t i = 3; i < rows.size(); ++i) EXPECT_EQ(least.y[rows[i].eqIndex], it.y[rows[i].eqIndex]) << i;
+    std::vector<double> before, after;
+    model.transposeProducts(it.y, it.z, before);
+    model.transposeProducts(least.y, least.z, after);
+    for (std::size_t j = 0; j < before.size(); ++j) EXPECT_NEAR(after[j], before[j], 1e-8) << j;
+
+    const dorvqp::Problem small = makeProblem(2, {{0, 0, 1}, {1, 1, 1}},
+                                              {{0, 0, 1}, {1, 0, 1}, {2, 0, 1}, {0, 1, 1}, {1, 1, 1}, {2, 1, 1}},
+                                              {0, 0}, {1, -inf, 1}, {1, 1, inf});
+    const dorvqp::QpData smallData = dorvqp::normalise(small);
+    dorvqp::QpModel smallModel(smallData, dorvqp::noScaling(smallData));
+    dorvqp::Iterate smallIt = it;
+    smallIt.x = {0.5, 0.5};
+    smallIt.y = {it.y[drifted]};
+    EXPECT_FALSE(dorvqp::leastNormMultipliers(smallModel, dorvqp::Settings(), 0.0, true, smallIt, least));
 }
 
 TEST(AbsorbDualResidual, MovesTheFreeVariablesByTheLeastNormLeastSquaresStep) {
