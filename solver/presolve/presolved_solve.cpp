@@ -157,7 +157,6 @@ Result solveWithPresolve(const Problem& problem, const Settings& settings, const
         r.seconds = control.elapsed();
         return r;
     };
-    if (!pre.proof && pre.counts.total() == 0) return withoutPresolve("");  // the reduced problem is the user's
     Result r;
     if (pre.proof) {
         if (!presolveProof(problem, pre, settings, r))
@@ -166,11 +165,15 @@ Result solveWithPresolve(const Problem& problem, const Settings& settings, const
         r.seconds = control.elapsed();
         return r;
     }
+    // A limit reached in the presolve ends the solve here, before the set-up
+    // of either problem (normal form, scaling, analyses: seconds on large
+    // ones, none of which asks the limit).
     if (control.mustStop()) {
         r.status = *control.stopRequest();
         r.seconds = control.elapsed();
         return r;
     }
+    if (pre.counts.total() == 0) return withoutPresolve("");  // the reduced problem is the user's
     // With nothing left to solve the postsolve gives the whole point.
     Result inner;
     inner.status = Status::optimal;
