@@ -60,6 +60,14 @@ Result report(const InteriorPoint& ipm, const RunOutcome& run, double tolerance,
     r.objective = data.userObjective(s.measure.objective);
     r.primalResidual = s.measure.primalResidual;
     r.dualResidual = s.measure.dualResidual;
+    // A multiplier pushing a side that is not there (those of forcing rows
+    // are read back from the dual equations, and can come out so) leaves
+    // the point that much dual residual: no optimum stands on it.
+    if ((run.status == Status::optimal || run.status == Status::optimal_inaccurate) &&
+        !(s.measure.signViolation <= tolerance)) {
+        r.status = Status::numerical_error;
+        r.dualResidual = std::max(r.dualResidual, s.measure.signViolation);
+    }
     if (run.status == Status::primal_infeasible) {
         // Diverging multipliers, brought to a largest entry of 1.
         double size = 0.0;
