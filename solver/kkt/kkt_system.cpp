@@ -37,8 +37,10 @@ constexpr double kNormalAmplification = 1e6;
 constexpr int kKrylovBasis = 10;
 constexpr int kKrylovRestarts = 2;
 // A Krylov correction that cuts the residual by this much is the solve's
-// own accuracy, however large it is against the stationary solution.
-constexpr double kKrylovGain = 1e-3;
+// own accuracy, however large it is against the stationary solution
+// (LISWET1's corrections near the end cut it 30x: refused at 1e-3, each
+// step met half the primal residual, 52 iterations against 28).
+constexpr double kKrylovGain = 1e-1;
 
 }  // namespace
 

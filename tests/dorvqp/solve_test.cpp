@@ -312,6 +312,20 @@ TEST(SolveSteps, TheDualStepMayGoFurtherThanThePrimalOne) {
     EXPECT_GE(common.iterations, separate.iterations + 15);
 }
 
+// On the normal equations LISWET1's solves near the end are made accurate
+// only by Krylov corrections larger than the stationary solution (they cut
+// the residual 30x); refused, each step met half the primal residual and
+// the run took 52 iterations.
+TEST(SolveSteps, TheNormalEquationsTakeTheKrylovCorrectionsThatMakeASolveAccurate) {
+    if (!dorvtest::haveSharedData()) GTEST_SKIP() << "../shared/data is not present";
+    const Problem p = dorvqp::readProblem(dorvtest::sharedDataDir() + "/qp/LISWET1");
+    dorvqp::Settings normal;
+    normal.kktForm = dorvqp::KktForm::normalEquations;
+    const dorvqp::Result r = dorvqp::solve(p, normal);
+    EXPECT_STREQ(dorvqp::statusName(r.status), "optimal");
+    EXPECT_LE(r.iterations, 30);
+}
+
 // A repeat run stopped at its start keeps its status, with the first run's
 // best point: QSIERRA's first run (without the least-norm multipliers)
 // breaks down at the multipliers' floor, pres 5e-13; the repeat run, stopped
