@@ -288,6 +288,24 @@ TEST_P(SolveDegenerate, MeetsTheToleranceOnTheOriginalProblem) {
 
 INSTANTIATE_TEST_SUITE_P(SharedData, SolveDegenerate, ::testing::Values("QBEACONF", "QPCBOEI2", "QSCFXM2", "QSIERRA"));
 
+// MAROS's forcing rows: without the presolve the first run ends at a point
+// whose multipliers, read back from the dual equations, push bounds that
+// are not there (5e7 on x >= 0's missing upper side); it was reported
+// optimal. No optimum stands on such multipliers: the repeat run ends with
+// their signs right.
+TEST(SolveSigns, AnOptimumHasNoMultiplierOnAMissingSide) {
+    if (!dorvtest::haveSharedData()) GTEST_SKIP() << "../shared/data is not present";
+    const Problem p = dorvqp::readProblem(dorvtest::sharedDataDir() + "/lp/netlib/maros.mps.gz");
+    dorvqp::Settings plain;
+    plain.presolve = false;
+    const dorvqp::Result r = dorvqp::solve(p, plain);
+    ASSERT_EQ(r.x.size(), static_cast<std::size_t>(p.n));
+    const dorvqp::SolutionMeasures m = dorvqp::measureSolution(p, r.x, r.y, r.z);
+    EXPECT_STREQ(dorvqp::statusName(r.status), "optimal");
+    EXPECT_LE(m.signViolation, 1e-9);
+    EXPECT_LE(m.dualResidual, 1e-9);
+}
+
 // LISWET1's active set moves along a chain of second differences: with one
 // step length, rows whose slack is near zero hold the multipliers back at
 // steps of 0.1 for some 35 iterations (50 in all); the dual step going
