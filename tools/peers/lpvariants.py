@@ -7,7 +7,8 @@ measured on problems it was not tuned on:
 OUT/FORM/ holds one file per LP and form; peers.py lp OUT/FORM runs them.
 Each form has the optimum of its source (the status and objective of
 expected.txt hold):
-  scaled    rows and columns times random powers of ten, a third of the
+  scaled    rows and columns times 0.1, 1 or 10 at random (more would put an
+            absolute 1e-9 below what double sums resolve), a third of the
             columns negated (x = s x', its bounds divided and swapped);
   permuted  rows and columns in a random order;
   split     each equality row as a pair of inequality rows (a degenerate
@@ -32,8 +33,8 @@ FORMS = ('scaled', 'permuted', 'split', 'shifted')
 
 
 def scaled(p, rng):
-    row_scale = 10.0 ** rng.integers(-2, 3, p.m)
-    col_scale = 10.0 ** rng.integers(-2, 3, p.n) * np.where(rng.random(p.n) < 1 / 3, -1.0, 1.0)
+    row_scale = 10.0 ** rng.integers(-1, 2, p.m)
+    col_scale = 10.0 ** rng.integers(-1, 2, p.n) * np.where(rng.random(p.n) < 1 / 3, -1.0, 1.0)
     A = p.A._replace(value=p.A.value * row_scale[p.A.row] * col_scale[p.A.col])
     l, u = _scale_interval(p.l, p.u, row_scale)
     lb, ub = _scale_interval(p.lb, p.ub, 1.0 / col_scale)
@@ -152,7 +153,8 @@ def main(argv):
             problem = mpsfile.read(os.path.join(folder, name))
             if problem.P.value.size:
                 continue
-            stem = os.path.basename(folder.rstrip('/')) + '-' + name.split('.')[0]
+            base = name[:-3] if name.endswith('.gz') else name
+            stem = os.path.basename(folder.rstrip('/')) + '-' + (base[:-4] if base.lower().endswith('.mps') else base)
             for k, form in enumerate(forms):
                 rng = np.random.default_rng([args.seed, k, sum(map(ord, stem))])
                 write_mps(os.path.join(args.out, form, stem + '.mps'), globals()[form](problem, rng))
