@@ -303,6 +303,7 @@ Result solveStages(const SolveContext& c) {
     }
     control.log(1, "again with full-rank factorisations, centred closer%s", costAtItsSize ? ", the cost at its size" : "");
     RunOutcome second = ipm->run(repeatRun(settings));
+    chargeRefusedOptimum(first, firstResult.status, firstResult.dualResidual);
     const Termination& termination = ipm->termination();
     RunOutcome& kept = keptRun(first, second, [&](const Measures& m) { return termination.distance(m); });
     kept.iterations = first.iterations + second.iterations;

@@ -1,5 +1,8 @@
 #include "run_choice.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace dorvqp {
 
 RunOutcome& keptRun(RunOutcome& first, RunOutcome& second, const std::function<double(const Measures&)>& distance) {
@@ -11,6 +14,14 @@ RunOutcome& keptRun(RunOutcome& first, RunOutcome& second, const std::function<d
     if (!firstBetter) return second;
     first.status = second.status;
     return first;
+}
+
+void chargeRefusedOptimum(RunOutcome& first, Status reported, double checkedDualResidual) {
+    const bool optimum = first.status == Status::optimal || first.status == Status::optimal_inaccurate;
+    if (!optimum || reported != Status::numerical_error) return;
+    // An unknown residual is no better than any: a NaN would win keptRun.
+    const double charged = std::isnan(checkedDualResidual) ? INFINITY : checkedDualResidual;
+    first.measures.dualResidual = std::max(first.measures.dualResidual, charged);
 }
 
 }  // namespace dorvqp

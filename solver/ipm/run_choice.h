@@ -15,4 +15,11 @@ namespace dorvqp {
 // that one is better, as a second breakdown does.
 RunOutcome& keptRun(RunOutcome& first, RunOutcome& second, const std::function<double(const Measures&)>& distance);
 
+// A first run's optimum that the check of its returned vectors refused (a
+// multiplier pushing a side that is not there) is no optimum: it competes
+// with the repeat run at the dual residual the check found, not at the
+// iterations' own measure of it. Otherwise a repeat run that ends near the
+// tolerance loses to a refused point with a residual of 1e7.
+void chargeRefusedOptimum(RunOutcome& first, Status reported, double checkedDualResidual);
+
 }  // namespace dorvqp

@@ -4,8 +4,10 @@
 // when the repeat had reached pres 2e-11 and the first stopped at 2.3e4).
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <ostream>
 #include <string>
+#include <utility>
 
 #include "run_choice.h"
 
@@ -67,5 +69,29 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"the_first_run_has_no_iterate", run(Status::numerical_error, 0.0, false),
              run(Status::numerical_error, 1e9), true, Status::numerical_error}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+// A first optimum refused by the check of its vectors (a forcing row's
+// multiplier on a missing side: 7.7e6 on MAROS in another row order) against
+// a repeat run that breaks down at 1.6e-9: the point handed back is the
+// repeat run's. A NaN check counts as no better than any.
+TEST(KeptRun, ARefusedOptimumCompetesAtItsCheckedResidual) {
+    auto dual = [](const Measures& m) { return m.dualResidual; };
+    for (const double checked : {7.7e6, static_cast<double>(NAN)}) {
+        RunOutcome first, second;
+        first.status = Status::optimal, first.hasIterate = true, first.measures.dualResidual = 4e-10;
+        second.status = Status::numerical_error, second.hasIterate = true, second.measures.dualResidual = 1.6e-9;
+        dorvqp::chargeRefusedOptimum(first, Status::numerical_error, checked);
+        EXPECT_EQ(&dorvqp::keptRun(first, second, dual), &second) << checked;
+    }
+    // An optimum the check let stand, or a first run that was no optimum,
+    // keeps its own measure.
+    for (const auto& [status, reported] : {std::pair{Status::optimal, Status::optimal},
+                                           std::pair{Status::numerical_error, Status::numerical_error}}) {
+        RunOutcome first;
+        first.status = status, first.measures.dualResidual = 4e-10;
+        dorvqp::chargeRefusedOptimum(first, reported, 7.7e6);
+        EXPECT_EQ(first.measures.dualResidual, 4e-10);
+    }
+}
 
 }  // namespace
