@@ -46,16 +46,24 @@ bool fitsFixedGrid(std::string_view line) {
     return true;
 }
 
-std::vector<std::string_view> tokens(std::string_view line) {
-    std::vector<std::string_view> out;
+Tokens tokens(std::string_view line) {
+    Tokens out;
     std::size_t k = 0;
     while (k < line.size()) {
         while (k < line.size() && blank(line[k])) ++k;
         const std::size_t start = k;
         while (k < line.size() && !blank(line[k])) ++k;
-        if (k > start) out.push_back(line.substr(start, k - start));
+        if (k == start) continue;
+        if (out.count < Tokens::kept) out.first[out.count] = line.substr(start, k - start);
+        ++out.count;
     }
     return out;
+}
+
+bool hasText(std::string_view line) {
+    for (char c : line)
+        if (!blank(c)) return true;
+    return false;
 }
 
 std::optional<double> parseNumber(std::string_view text) {

@@ -5,7 +5,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace dorvqp::mps {
 
@@ -24,8 +23,21 @@ Fields fixedFields(std::string_view line);
 // one are blank, as in a file written in that layout.
 bool fitsFixedGrid(std::string_view line);
 
-// The blank-separated tokens of a line.
-std::vector<std::string_view> tokens(std::string_view line);
+// The blank-separated tokens of a line: the first ones, and how many there
+// are in all (a data line has at most six fields, so more is a fault the
+// caller names by the count).
+struct Tokens {
+    static constexpr std::size_t kept = 6;
+    std::array<std::string_view, kept> first;
+    std::size_t count = 0;
+    bool empty() const { return count == 0; }
+    std::size_t size() const { return count; }
+    std::string_view operator[](std::size_t k) const { return first[k]; }
+};
+Tokens tokens(std::string_view line);
+
+// True when the line holds more than blanks.
+bool hasText(std::string_view line);
 
 // A decimal number, with the exponent written E or D (1.5D3), or Inf,
 // Infinity with a sign; nothing for any other text (NaN, hexadecimal, "1.2x").

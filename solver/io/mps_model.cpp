@@ -70,10 +70,22 @@ const Model::Row& Model::row(std::string_view name, int line) const {
     return found->second;
 }
 
-std::int64_t Model::column(std::string_view name, int line) const {
+// A column's lines come one after another in COLUMNS, and mostly in the
+// columns' order in BOUNDS: the column found last and the one after it are
+// tried before the table.
+std::int64_t Model::findColumn(std::string_view name) const {
+    const auto count = static_cast<std::int64_t>(columns_.size());
+    for (std::int64_t j : {lastColumn_, lastColumn_ + 1})
+        if (j < count && columns_[j].name == name) return lastColumn_ = j;
     const auto found = columnIndex_.find(std::string(name));
-    if (found == columnIndex_.end()) throw fault(line, "column " + quoted(name) + " is not declared in COLUMNS");
-    return found->second;
+    if (found == columnIndex_.end()) return -1;
+    return lastColumn_ = found->second;
+}
+
+std::int64_t Model::column(std::string_view name, int line) const {
+    const std::int64_t j = findColumn(name);
+    if (j < 0) throw fault(line, "column " + quoted(name) + " is not declared in COLUMNS");
+    return j;
 }
 
 void Model::refuseInteger(const Column& c, const std::string& why, int line) const {
@@ -84,22 +96,28 @@ void Model::refuseInteger(const Column& c, const std::string& why, int line) con
 
 void Model::addCoefficient(std::string_view columnName, std::string_view rowName, double value, int line) {
     if (columnName.empty()) throw fault(line, "a COLUMNS line needs a column name");
-    auto [at, added] = columnIndex_.emplace(std::string(columnName), static_cast<std::int64_t>(columns_.size()));
-    if (added) {
-        Column c;
-        c.name = std::string(columnName);
-        c.integer = insideIntegerMarker_;
-        if (c.integer && !options_.relaxIntegers) refuseInteger(c, "integer (between MARKER INTORG and INTEND)", line);
-        if (c.integer && relaxedColumns_++ == 0) firstRelaxedLine_ = line;
-        columns_.push_back(std::move(c));
-    }
+    // Looked up before it is inserted: an emplace builds its node for every
+    // entry, only to drop it for all but the first.
+    if (findColumn(columnName) < 0) lastColumn_ = addColumn(columnName, line);
     if (rowName.empty()) return;  // a column without entries
     const Row& r = row(rowName, line);
     if (!(std::fabs(value) <= largestMagnitude))
         throw fault(line, "coefficient " + number(value) + " of column " + quoted(columnName) + " in row " +
                               quoted(rowName) + beyondLargest(value));
     if (r.kind == RowKind::dropped) return;
-    coefficients_.push_back({r.index, at->second, value, line});
+    coefficients_.push_back({r.index, lastColumn_, value, line});
+}
+
+std::int64_t Model::addColumn(std::string_view columnName, int line) {
+    const auto index = static_cast<std::int64_t>(columns_.size());
+    columnIndex_.emplace(std::string(columnName), index);
+    Column c;
+    c.name = std::string(columnName);
+    c.integer = insideIntegerMarker_;
+    if (c.integer && !options_.relaxIntegers) refuseInteger(c, "integer (between MARKER INTORG and INTEND)", line);
+    if (c.integer && relaxedColumns_++ == 0) firstRelaxedLine_ = line;
+    columns_.push_back(std::move(c));
+    return index;
 }
 
 bool Model::usesSet(SetChoice& choice, std::string_view set, const char* section, int line) {
@@ -203,9 +221,28 @@ void Model::addHessian(std::string_view column1, std::string_view column2, doubl
     (hessianBothTriangles_ ? hessianBoth_ : hessianOne_).push_back({i, j, value, line});
 }
 
+// The entries in column-major order, repeats in the order given: by column
+// first (a counting sort, stable), then by row within each column.
+std::vector<Model::Entry> Model::sortedColumnMajor(const std::vector<Entry>& entries) {
+    std::int64_t columns = 0;
+    for (const Entry& e : entries) columns = std::max(columns, e.col + 1);
+    std::vector<std::int64_t> start(static_cast<std::size_t>(columns) + 2, 0);
+    for (const Entry& e : entries) ++start[e.col + 2];
+    for (std::size_t j = 2; j < start.size(); ++j) start[j] += start[j - 1];
+    std::vector<Entry> sorted(entries.size());
+    for (const Entry& e : entries) sorted[start[e.col + 1]++] = e;
+    auto byRow = [](const Entry& a, const Entry& b) { return a.row < b.row; };
+    for (std::size_t j = 0; j + 1 < start.size(); ++j) {
+        const auto begin = sorted.begin() + start[j], end = sorted.begin() + start[j + 1];
+        if (!std::is_sorted(begin, end, byRow)) std::stable_sort(begin, end, byRow);
+    }
+    return sorted;
+}
+
 std::vector<Model::Entry> Model::summed(std::vector<Entry> entries, const char* what) {
-    std::stable_sort(entries.begin(), entries.end(), columnMajor<Entry>);
+    entries = sortedColumnMajor(entries);
     std::vector<Entry> out;
+    out.reserve(entries.size());
     for (const Entry& e : entries) {
         if (!out.empty() && out.back().row == e.row && out.back().col == e.col) {
             out.back().value += e.value;

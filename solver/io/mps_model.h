@@ -70,9 +70,13 @@ private:
 
     void warn(int line, const std::string& what);
     const Row& row(std::string_view name, int line) const;
+    std::int64_t findColumn(std::string_view name) const;   // -1 when not declared
     std::int64_t column(std::string_view name, int line) const;
+    // A column of that name, new in COLUMNS: its index.
+    std::int64_t addColumn(std::string_view name, int line);
     bool usesSet(SetChoice& choice, std::string_view set, const char* section, int line);
     void refuseInteger(const Column& c, const std::string& why, int line) const;
+    static std::vector<Entry> sortedColumnMajor(const std::vector<Entry>& entries);
     // Sorted by (col, row) with repeats summed, one warning each.
     std::vector<Entry> summed(std::vector<Entry> entries, const char* what);
     std::vector<Entry> lowerHessian();
@@ -96,6 +100,7 @@ private:
 
     std::unordered_map<std::string, std::int64_t> columnIndex_;
     std::vector<Column> columns_;
+    mutable std::int64_t lastColumn_ = 0;   // the column found or added last
     bool insideIntegerMarker_ = false;
     std::int64_t relaxedColumns_ = 0;
     int firstRelaxedLine_ = 0;

@@ -66,7 +66,7 @@ std::vector<Line> significantLines(const std::string& text, const std::string& s
             if (c == '\0' || (static_cast<unsigned char>(c) < 0x20 && c != '\t'))
                 throw BadInput(source + ":" + std::to_string(number) + ": binary data: not an MPS file");
         if (line.empty() || line[0] == '*') continue;
-        if (mps::tokens(line).empty()) continue;
+        if (!mps::hasText(line)) continue;
         lines.push_back({line, number});
     }
     return lines;
@@ -85,8 +85,10 @@ private:
     void enter(const Line& line);
     void data(const Line& line);
     Fields fields(const Line& line) const;
-    // `of` names the row or column the value belongs to.
-    double value(std::string_view text, const std::string& what, const std::string& of, int line) const;
+    // of() names the row or column the value belongs to; it is called only
+    // for a fault's message, which most lines never need.
+    template <class Of>
+    double value(std::string_view text, std::string_view what, const Of& of, int line) const;
 
     const std::vector<Line>& lines_;
     Layout layout_;
@@ -114,7 +116,7 @@ Problem Parser::run() {
 }
 
 void Parser::enter(const Line& line) {
-    const std::vector<std::string_view> words = mps::tokens(line.text);
+    const mps::Tokens words = mps::tokens(line.text);
     const std::string keyword = upper(words[0]);
     const Header* header = nullptr;
     for (const Header& h : headers)
@@ -157,7 +159,7 @@ void Parser::enter(const Line& line) {
 // The free layout's tokens in the fixed layout's places, by section.
 Fields Parser::fields(const Line& line) const {
     if (layout_ == Layout::fixed) return mps::fixedFields(line.text);
-    const std::vector<std::string_view> t = mps::tokens(line.text);
+    const mps::Tokens t = mps::tokens(line.text);
     Fields f;
     const std::size_t n = t.size();
     auto place = [&](std::size_t first, std::size_t most) {
@@ -190,10 +192,11 @@ Fields Parser::fields(const Line& line) const {
     return f;
 }
 
-double Parser::value(std::string_view text, const std::string& what, const std::string& of, int line) const {
-    if (text.empty()) throw fault(line, "missing " + what + " " + of);
+template <class Of>
+double Parser::value(std::string_view text, std::string_view what, const Of& of, int line) const {
+    if (text.empty()) throw fault(line, "missing " + std::string(what) + " " + of());
     const std::optional<double> v = mps::parseNumber(text);
-    if (!v) throw fault(line, what + " '" + std::string(text) + "' " + of + " is not a number");
+    if (!v) throw fault(line, std::string(what) + " '" + std::string(text) + "' " + of() + " is not a number");
     return *v;
 }
 
@@ -223,7 +226,7 @@ void Parser::data(const Line& line) {
             if (f[2].empty() && !f[3].empty()) throw fault(at, "a coefficient without a row");
             for (std::size_t k : {2, 4}) {
                 if (k == 4 && f[k].empty()) break;
-                const std::string of = "of column " + quoted(f[1]) + " in row " + quoted(f[k]);
+                const auto of = [&] { return "of column " + quoted(f[1]) + " in row " + quoted(f[k]); };
                 model_.addCoefficient(f[1], f[k], f[k].empty() ? 0.0 : value(f[k + 1], "coefficient", of, at), at);
             }
             break;
@@ -233,7 +236,8 @@ void Parser::data(const Line& line) {
             for (std::size_t k : {2, 4}) {
                 if (f[k].empty() && k == 4) break;
                 if (f[k].empty()) throw fault(at, std::string("a ") + (rhs ? "RHS" : "RANGES") + " line without a row");
-                const double v = value(f[k + 1], rhs ? "right-hand side" : "range", "of row " + quoted(f[k]), at);
+                const double v =
+                    value(f[k + 1], rhs ? "right-hand side" : "range", [&] { return "of row " + quoted(f[k]); }, at);
                 rhs ? model_.addRhs(f[1], f[k], v, at) : model_.addRange(f[1], f[k], v, at);
             }
             break;
@@ -241,14 +245,17 @@ void Parser::data(const Line& line) {
         case Section::bounds: {
             if (f[2].empty()) throw fault(at, "a bound needs a type, a column and (mostly) a value");
             std::optional<double> v;
-            if (!f[3].empty()) v = value(f[3], std::string(f[0]) + " bound", "of column " + quoted(f[2]), at);
+            if (!f[3].empty())
+                v = value(f[3], std::string(f[0]) + " bound", [&] { return "of column " + quoted(f[2]); }, at);
             model_.addBound(f[0], f[1], f[2], v, at);
             break;
         }
         case Section::quadratic:
             if (f[2].empty()) throw fault(at, "a Hessian entry needs two columns and a value");
-            model_.addHessian(f[1], f[2],
-                              value(f[3], "Hessian entry", "of (" + quoted(f[1]) + ", " + quoted(f[2]) + ")", at), at);
+            model_.addHessian(
+                f[1], f[2],
+                value(f[3], "Hessian entry", [&] { return "of (" + quoted(f[1]) + ", " + quoted(f[2]) + ")"; }, at),
+                at);
             break;
         default: break;
     }
