@@ -28,7 +28,8 @@ InteriorPoint::InteriorPoint(const QpData& original, Scaling scaling, const Sett
     const auto rows = static_cast<long long>(c.normalRows), apart = static_cast<long long>(c.apartColumns);
     if (c.normalEquations && c.compared)
         control_.log(2, "KKT system: normal equations, %lld rows, %lld columns apart (forecast %.2e flops, "
-                     "augmented %.2e)", rows, apart, c.normalCost, c.augmentedCost);
+                     "augmented %s%.2e)", rows, apart, c.normalCost, c.augmentedAnalysed ? "" : "at least ",
+                     c.augmentedCost);
     else if (c.normalEquations)
         control_.log(2, "KKT system: normal equations, %lld rows, %lld columns apart", rows, apart);
     else if (c.compared)

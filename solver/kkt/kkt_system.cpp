@@ -134,13 +134,24 @@ void KktSystem::chooseForm() {
     choice_.normalRows = normal->rows();
     choice_.apartColumns = normal->apartColumns();
     choice_.normalCost = normal->forecastCost(kSolvesPerFactorisation);
-    choice_.augmentedCost = augmentedForecast();
     if (settings_.kktForm == KktForm::automatic) {
         choice_.compared = true;
+        // The augmented system's analysis (an ordering of all its rows) is
+        // needed only when its floor does not already lose.
+        choice_.augmentedCost = augmentedFloor();
+        choice_.augmentedAnalysed = !(choice_.normalCost < choice_.augmentedCost);
+        if (choice_.augmentedAnalysed) choice_.augmentedCost = augmentedForecast();
         if (!(choice_.normalCost < choice_.augmentedCost)) return;
     }
     choice_.normalEquations = true;
     normal_ = std::move(normal);
+}
+
+double KktSystem::augmentedFloor() const {
+    // Its factor holds at least the matrix's triangle, each entry of which
+    // costs the elimination at least one operation.
+    const auto entries = static_cast<double>(pr_.size());
+    return kPivotingCost * (entries + kSolvesPerFactorisation * 4.0 * entries);
 }
 
 double KktSystem::augmentedForecast() const {

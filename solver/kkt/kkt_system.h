@@ -61,6 +61,7 @@ struct KktChoice {
     bool normalEquations = false;
     bool compared = false;           // both forecast (P diagonal, the form chosen automatically)
     double normalCost = 0.0, augmentedCost = 0.0;
+    bool augmentedAnalysed = false;  // false: augmentedCost is only a floor, which the normal equations beat
     std::int64_t normalRows = 0, apartColumns = 0;   // columns solved apart from N (free, dense)
 };
 
@@ -137,6 +138,8 @@ private:
     // a Cholesky analysis of its pattern (the pivots of the LDL' factor
     // object can only add to it).
     double augmentedForecast() const;
+    // At most augmentedForecast(), from the system's entries alone.
+    double augmentedFloor() const;
     bool factorNormalEquations(double dualReg);
     // A solve through the normal equations that refinement could not make
     // accurate: the augmented system from now on, factored for the mode in

@@ -8,10 +8,12 @@
 
 #include <vector>
 
+#include "dorvqp/io.h"
 #include "kkt_system.h"
 #include "problem_builder.h"
 #include "qp_model.h"
 #include "scaling.h"
+#include "testdata.h"
 
 namespace {
 
@@ -76,5 +78,38 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"separable_qp_asked_for_augmented", Objective::separable, KktForm::augmented, false},
                       Case{"separable_qp_asked_for_normal", Objective::separable, KktForm::normalEquations, true}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+// The augmented system is analysed only where a floor of its cost, from its
+// entries, does not lose to the normal equations already: on AFIRO it does
+// (both forms' costs are close there, so a floor far below the analysis
+// would miss it); on STAIR, where the augmented system is the cheaper, a
+// floor above the analysis would take the normal equations.
+struct FileCase {
+    const char* file;
+    bool normalEquations, augmentedAnalysed;
+};
+
+void PrintTo(const FileCase& c, std::ostream* os) { *os << c.file; }
+
+class KktFormOfFile : public ::testing::TestWithParam<FileCase> {};
+
+TEST_P(KktFormOfFile, AnalysesTheAugmentedSystemOnlyWhereItsFloorDoesNotLose) {
+    if (!dorvtest::haveSharedData()) GTEST_SKIP() << "../shared/data is not present";
+    const FileCase& c = GetParam();
+    const dorvqp::QpData data = dorvqp::normalise(dorvqp::readMps(dorvtest::sharedDataDir() + "/mps/" + c.file));
+    const dorvqp::QpModel model(data, dorvqp::noScaling(data));
+    const dorvqp::KktSystem kkt(model, dorvqp::Settings{});
+    EXPECT_EQ(kkt.choice().normalEquations, c.normalEquations);
+    EXPECT_EQ(kkt.choice().augmentedAnalysed, c.augmentedAnalysed);
+    EXPECT_EQ(kkt.choice().normalEquations, kkt.choice().normalCost < kkt.choice().augmentedCost);
+}
+
+INSTANTIATE_TEST_SUITE_P(SharedData, KktFormOfFile,
+                         ::testing::Values(FileCase{"afiro.mps", true, false}, FileCase{"stair.mps", false, true},
+                                           FileCase{"25fv47.mps", true, true}),
+                         [](const ::testing::TestParamInfo<FileCase>& info) {
+                             std::string name = info.param.file;
+                             return name.substr(0, name.find('.'));
+                         });
 
 }  // namespace
