@@ -129,7 +129,7 @@ void KktSystem::chooseForm() {
     std::vector<char> equality(size_ - n_, 0);
     for (const RowInfo& info : model_.rows())
         if (info.kind == RowKind::Equality) equality[info.kktIndex] = 1;
-    auto normal = std::make_unique<NormalEquations>(n_, size_ - n_, jc_, ir_, pr_, free, equality);
+    auto normal = std::make_unique<NormalEquations>(n_, size_ - n_, jc_, ir_, pr_, free);
     if (!normal->fits()) return;
     choice_.normalRows = normal->rows();
     choice_.apartColumns = normal->apartColumns();
@@ -144,6 +144,7 @@ void KktSystem::chooseForm() {
         if (!(choice_.normalCost < choice_.augmentedCost)) return;
     }
     choice_.normalEquations = true;
+    normal->findDependentRows(equality);
     normal_ = std::move(normal);
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "dorvhost/factorreport.h"
 #include "hxlinalg.h"
@@ -64,7 +65,7 @@ void balance(const ColumnProduct& product, std::vector<double>& values, std::vec
 
 NormalEquations::NormalEquations(std::int64_t n, std::int64_t m, const std::vector<std::int64_t>& jc,
                                  const std::vector<std::int64_t>& ir, const std::vector<double>& pr,
-                                 const std::vector<char>& free, const std::vector<char>& equality)
+                                 const std::vector<char>& free)
     : n_(n), m_(m) {
     classifyColumns(jc, ir, free);
     buildColumns(jc, ir, pr);
@@ -79,7 +80,8 @@ NormalEquations::NormalEquations(std::int64_t n, std::int64_t m, const std::vect
     isLeftOut_ = isPairRow_;
     // The structure's product includes the columns set apart: without a
     // budget for them, the shift alone handles dependent rows.
-    if (columnPairs(unfixed) <= budget) findDependentRows(equality);
+    structureFits_ = columnPairs(unfixed) <= budget;
+    structureIsN_ = unfixed == inN;
     product_ = std::make_unique<ColumnProduct>(m_, colStart_, colRow_, inN);
     values_.assign(static_cast<std::size_t>(product_->entries()), 0.0);
     balance_.assign(m_, 1.0);
@@ -163,23 +165,39 @@ double NormalEquations::columnPairs(const std::vector<char>& columns) const {
 }
 
 void NormalEquations::findDependentRows(const std::vector<char>& equality) {
+    if (!fits_ || !structureFits_) return;
     // The fixed columns are eliminated with their rows, which then leave
     // the others as they would be without them.
     std::vector<char> unfixed(n_);
     std::vector<double> ones(n_, 1.0), diagonal(m_);
     for (std::int64_t j = 0; j < n_; ++j) unfixed[j] = pairRow_[j] < 0;
     for (std::int64_t r = 0; r < m_; ++r) diagonal[r] = equality[r] && !isPairRow_[r] ? 0.0 : 1.0;
-    ColumnProduct structure(m_, colStart_, colRow_, unfixed);
-    std::vector<double> values(static_cast<std::size_t>(structure.entries())), scale(m_);
+    // Without fixed columns or columns apart the structure has N's pattern,
+    // whose analysis then serves it: its values go where N's will.
+    std::optional<ColumnProduct> ownStructure;
+    if (!structureIsN_) ownStructure.emplace(m_, colStart_, colRow_, unfixed);
+    ColumnProduct& structure = structureIsN_ ? *product_ : *ownStructure;
+    std::vector<double> ownValues;
+    std::vector<double>& values = structureIsN_ ? values_ : ownValues;
+    values.resize(static_cast<std::size_t>(structure.entries()));
+    std::vector<double> scale(m_);
     structure.form(colValue_, ones.data(), diagonal.data(), values);
     balance(structure, values, scale, kStructureShift, m_);
-    EqnSolverSparseLDL probe;
+    EqnSolverSparseLDL ownProbe;
+    EqnSolverSparseLDL& probe = structureIsN_ ? cholesky_ : ownProbe;
     useCholesky(probe, kStructureNull);
-    probe.init(m_, m_, values.data(), structure.rowIndex().data(), structure.colStart().data(), structure.entries());
-    probe.symfactor();
+    if (!structureIsN_) {
+        probe.init(m_, m_, values.data(), structure.rowIndex().data(), structure.colStart().data(),
+                   structure.entries());
+        probe.symfactor();
+    }
     probe.factor();
-    if (!probe.factorSuccessful()) return;   // left to the shift
-    for (std::int64_t r : dorvhost::nullPivotRows(*probe.getFactor()))
+    const bool factored = probe.factorSuccessful();
+    const std::vector<std::int64_t> nullRows =
+        factored ? dorvhost::nullPivotRows(*probe.getFactor()) : std::vector<std::int64_t>{};
+    if (structureIsN_) useCholesky(cholesky_, 0.0);
+    if (!factored) return;   // left to the shift
+    for (std::int64_t r : nullRows)
         if (!isPairRow_[r] && !isDependent_[r]) isDependent_[r] = 1, ++dependentRows_;
 }
 

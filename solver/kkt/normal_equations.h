@@ -43,12 +43,9 @@ public:
     // The constraint block C is read off the KKT matrix's pattern (lower
     // triangle, n primal columns first): the entries of columns j < n in rows
     // >= n, row n + r being constraint row r. `free` marks the columns whose H
-    // is only the regularisation (no bound, no P), `equality` the rows whose
-    // Dc is 0 in the iterations (the others have a positive one). Analyses
-    // N's pattern and finds the dependent equality rows.
+    // is only the regularisation (no bound, no P). Analyses N's pattern.
     NormalEquations(std::int64_t n, std::int64_t m, const std::vector<std::int64_t>& jc,
-                    const std::vector<std::int64_t>& ir, const std::vector<double>& pr, const std::vector<char>& free,
-                    const std::vector<char>& equality);
+                    const std::vector<std::int64_t>& ir, const std::vector<double>& pr, const std::vector<char>& free);
     NormalEquations(const NormalEquations&) = delete;
     NormalEquations& operator=(const NormalEquations&) = delete;
 
@@ -62,6 +59,11 @@ public:
     double forecastCost(double solves) const;
     // The columns kept out of N and solved through S.
     std::int64_t apartColumns() const { return static_cast<std::int64_t>(apart_.size()); }
+    // Once these normal equations are the system factored: the dependent
+    // equality rows, of C C' over every column but the fixed ones, the rows
+    // `equality` marks (Dc 0 in the iterations) without a diagonal of their
+    // own. Its null pivots are the rows to leave out.
+    void findDependentRows(const std::vector<char>& equality);
     std::int64_t dependentRows() const { return dependentRows_; }
     std::int64_t rows() const { return m_; }
 
@@ -84,9 +86,6 @@ private:
                          const std::vector<char>& free);
     void buildColumns(const std::vector<std::int64_t>& jc, const std::vector<std::int64_t>& ir,
                       const std::vector<double>& pr);
-    // C C' over every column but the fixed ones, the equality rows without a
-    // diagonal of their own: its null pivots are the rows to leave out.
-    void findDependentRows(const std::vector<char>& equality);
     // Pairs of entries of the marked columns: what forming their product costs.
     double columnPairs(const std::vector<char>& columns) const;
     // solution = N^-1 rhs for `columns` vectors of m entries, through the
@@ -103,6 +102,8 @@ private:
     std::vector<std::int64_t> apart_;
     std::int64_t dependentRows_ = 0;
     bool fits_ = true;
+    bool structureFits_ = false;   // C C' over the unfixed columns is within the budget
+    bool structureIsN_ = false;    // ... and those are N's columns: one pattern, one analysis
     // C by columns without the fixing rows' entries, rows sorted.
     std::vector<std::int64_t> colStart_, colRow_;
     std::vector<double> colValue_;

@@ -90,7 +90,8 @@ TEST_P(NormalEquationsSolve, SolvesTheAugmentedSystem) {
         free[j] = 1;
     }
     dorvhost::HostScope scope;
-    dorvqp::NormalEquations normal(k.n, k.m, k.jc, k.ir, k.pr, free, std::vector<char>(static_cast<std::size_t>(k.m), 0));
+    dorvqp::NormalEquations normal(k.n, k.m, k.jc, k.ir, k.pr, free);
+    normal.findDependentRows(std::vector<char>(static_cast<std::size_t>(k.m), 0));
     // Free columns without entries need nothing apart.
     std::int64_t apart = s.denseColumns;
     for (std::int64_t j = 0; j < k.n; ++j) apart += free[j] && k.C.col(j).cwiseAbs().sum() > 0.0;
@@ -140,8 +141,11 @@ TEST(NormalEquations, LeavesOutTheEqualityRowsThatDependOnOthers) {
     const Kkt k = kktOf(C);
     const std::vector<char> none(4, 0);
     dorvhost::HostScope scope;
-    EXPECT_EQ(dorvqp::NormalEquations(k.n, k.m, k.jc, k.ir, k.pr, none, none).dependentRows(), 0);
-    dorvqp::NormalEquations normal(k.n, k.m, k.jc, k.ir, k.pr, none, std::vector<char>(4, 1));
+    dorvqp::NormalEquations inequalities(k.n, k.m, k.jc, k.ir, k.pr, none);
+    inequalities.findDependentRows(none);
+    EXPECT_EQ(inequalities.dependentRows(), 0);
+    dorvqp::NormalEquations normal(k.n, k.m, k.jc, k.ir, k.pr, none);
+    normal.findDependentRows(std::vector<char>(4, 1));
     EXPECT_EQ(normal.dependentRows(), 2);
     const std::vector<double> h = {1.0, 2.0, 0.5, 1.0}, dc(4, 0.0);
     ASSERT_TRUE(normal.factor(h.data(), dc.data(), 0.0));

@@ -31,6 +31,8 @@ import tempfile
 PROJECT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..'))
 NOT_PROBLEMS = {'objectives.txt', 'expected.txt', 'README.md'}
 TIME_FIELD = re.compile(r'time_s[= ]\S+')
+# The presolve line's own time: "... in 0.012 s, 2 rounds".
+PRESOLVE_TIME = re.compile(r' in \d+\.\d+ s(?=, \d+ rounds?$)')
 # A solver that honours the limit itself gets this long before it is killed.
 GRACE_S = 30.0
 
@@ -40,7 +42,7 @@ def problems(directory):
 
 
 def without_times(text):
-    return [TIME_FIELD.sub('time_s', line) for line in text.splitlines()]
+    return [PRESOLVE_TIME.sub(' in time_s', TIME_FIELD.sub('time_s', line)) for line in text.splitlines()]
 
 
 def run(binary, problem, limit_s, out_dir):
