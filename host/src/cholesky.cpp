@@ -19,9 +19,13 @@ void check(const cholmod_common& c) {
 
 }  // namespace
 
-Cholesky::Cholesky(const LowerTriangle& lower) {
+Cholesky::Cholesky(const LowerTriangle& lower, bool minimumDegreeOnly) {
     cholmod_l_start(&common_);
     common_.print = 0;   // failures are reported by the factor object, not printed
+    if (minimumDegreeOnly) {
+        common_.nmethods = 1;
+        common_.method[0].ordering = CHOLMOD_AMD;
+    }
     try {
         const std::size_t n = static_cast<std::size_t>(lower.n);
         // The triangle's entries by column, then row; repeats share a slot.

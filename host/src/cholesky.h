@@ -19,8 +19,10 @@ namespace ma57 {
 class Cholesky {
 public:
     // Orders and analyses the pattern of the triangle (repeated entries are
-    // summed into one). Throws std::bad_alloc when CHOLMOD runs out of memory.
-    explicit Cholesky(const LowerTriangle& lower);
+    // summed into one): by minimum degree, or by nested dissection where
+    // that fills far less unless minimumDegreeOnly. Throws std::bad_alloc
+    // when CHOLMOD runs out of memory.
+    explicit Cholesky(const LowerTriangle& lower, bool minimumDegreeOnly = false);
     ~Cholesky();
     Cholesky(const Cholesky&) = delete;
     Cholesky& operator=(const Cholesky&) = delete;

@@ -40,6 +40,9 @@ constexpr std::int64_t kOutOfMemory = -13;
 // caller knows to be positive definite (a Cholesky factorisation).
 constexpr std::int64_t kThresholdPivoting = 1;
 constexpr std::int64_t kPositiveDefinite = 2;
+// ICNTL(6) in the positive-definite mode: the analysis's ordering.
+constexpr std::int64_t kMinimumDegreeOnly = 2;
+constexpr std::int64_t kAutomaticOrdering = 5;
 
 void clearFactorStatistics(MA57_RealLDLFactor& f) {
     f.INFO(14) = 0;
@@ -92,6 +95,7 @@ MA57_RealLDLFactor::MA57_RealLDLFactor() : impl_(nullptr) {
     impl_ = new Impl;
     cntl_[1] = kDefaultPivotThreshold;
     cntl_[2] = kDefaultNullPivotShare;
+    icntl_[6] = kAutomaticOrdering;
     icntl_[7] = kThresholdPivoting;
     icntl_[9] = kDefaultRefinementSteps;
 }
@@ -121,7 +125,7 @@ void MA57_RealLDLFactor::symbolicFactorization(const std::int64_t* ir, const std
         // entries) for a caller choosing between systems.
         if (n > 0) {
             try {
-                s.cholesky = std::make_unique<ma57::Cholesky>(s.lower);
+                s.cholesky = std::make_unique<ma57::Cholesky>(s.lower, ICNTL(6) == kMinimumDegreeOnly);
             } catch (const std::bad_alloc&) {
                 outOfMemory(*this, "analysis");
             }

@@ -24,6 +24,11 @@ constexpr const char* stoppedId = "KORVEX:symIndefFactor:stopped";
 constexpr double kSolvesPerFactorisation = 8.0;
 constexpr double kPivotingCost = 1.5;
 constexpr std::int64_t kPositiveDefinite = 2;   // the factor object's ICNTL(7)
+// Its ICNTL(6): the augmented system's forecast orders by minimum degree
+// alone; nested dissection, which the analysis tries where that fills much
+// (PDS-20: 1 s of its 2.4 s before the first iteration), never changed
+// which system was chosen.
+constexpr std::int64_t kMinimumDegreeOnly = 2;
 constexpr double kNormalShare = 1e-4;
 // A normal-equations solve refined to no better than this share of its
 // right-hand side, and this many times short of its target, hands over to
@@ -159,6 +164,7 @@ double KktSystem::augmentedForecast() const {
     EqnSolverSparseLDL probe;
     MA57_RealLDLFactor& f = *probe.getFactor();
     f.ICNTL(7) = kPositiveDefinite;
+    f.ICNTL(6) = kMinimumDegreeOnly;
     probe.init(size_, size_, const_cast<double*>(pr_.data()), const_cast<std::int64_t*>(ir_.data()),
                const_cast<std::int64_t*>(jc_.data()), static_cast<std::int64_t>(pr_.size()));
     probe.symfactor();

@@ -23,7 +23,10 @@ void mfMatrixMult(const hxArray* left, const hxArray* right, hxArray* out);
 // (RINFO(2) and INFO(9) then forecast its flops and factor entries), which
 // fails (INFO(1) = -6) at a pivot that is not positive; there a pivot of at
 // most CNTL(2) (1e-10 unless set) times its row's diagonal entry is null: the
-// rank counts it out and solves leave its direction out.
+// rank counts it out and solves leave its direction out. ICNTL(6), read there
+// in that mode, is the ordering: 5 (the default) minimum degree, or nested
+// dissection where that fills far less; 2 minimum degree alone (a quicker
+// analysis, for a forecast).
 // Failures are thrown as IUserException (hxexception.h).
 class MA57_RealLDLFactor {
 public:

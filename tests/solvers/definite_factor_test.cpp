@@ -190,6 +190,34 @@ TEST(DefiniteMode, TheLibrarysSolverFailsThenRefactorsNewValues) {
     EXPECT_LE(residual(a, got, b), 1e-13);
 }
 
+// The 7-point Laplacian of a k-by-k-by-k grid: minimum degree fills it so
+// much that the analysis takes nested dissection, unless ICNTL(6) = 2 asks
+// for minimum degree alone (a quicker analysis, whose forecast can only be
+// the larger).
+kkt::LowerCcs cubeLaplacian(std::int64_t k) {
+    kkt::LowerCcs a;
+    a.n = k * k * k;
+    for (std::int64_t j = 0; j < a.n; ++j) {
+        a.ir.push_back(j);
+        a.pr.push_back(6.5);
+        for (std::int64_t step : {std::int64_t{1}, k, k * k})
+            if ((j / step) % k + 1 < k) a.ir.push_back(j + step), a.pr.push_back(-1.0);
+        a.jc.push_back(a.nnz());
+    }
+    return a;
+}
+
+TEST(DefiniteMode, OrdersByMinimumDegreeAloneWhenAsked) {
+    const kkt::LowerCcs a = cubeLaplacian(28);
+    MA57_RealLDLFactor automatic, minimumDegree;
+    analyseDefinite(automatic, a);
+    minimumDegree.ICNTL(6) = 2;
+    analyseDefinite(minimumDegree, a);
+    EXPECT_STREQ(dorvhost::factorReport(automatic).orderingLabel, "metis");
+    EXPECT_STREQ(dorvhost::factorReport(minimumDegree).orderingLabel, "amd");
+    EXPECT_GT(minimumDegree.RINFO(2), automatic.RINFO(2));
+}
+
 TEST(DefiniteMode, AStopRequestEndsTheFactorisation) {
     const kkt::LowerCcs a = gridLaplacian(10, 0.0);
     MA57_RealLDLFactor f;
