@@ -177,7 +177,11 @@ void Coordinates::indexColumns() {
     for (std::int64_t j = 0; j < cols; ++j) colStart[j + 1] += colStart[j];
 }
 
-QpData normalise(const Problem& p) {
+namespace {
+
+// Every fault of the problem's arrays but P's symmetry, which its lower
+// triangle finds.
+void checkArrays(const Problem& p) {
     if (p.n < 0 || p.m < 0) throw BadInput(describe(p, "n and m cannot be negative"));
     checkMatrix(p, p.P, "P", p.n, p.n);
     checkMatrix(p, p.A, "A", p.m, p.n);
@@ -205,7 +209,13 @@ QpData normalise(const Problem& p) {
     for (std::int64_t i = 0; i < p.m; ++i) checkBounds(p, p.l[i], p.u[i], "row", i);
     if (bounded)
         for (std::int64_t j = 0; j < p.n; ++j) checkBounds(p, p.lb[j], p.ub[j], "variable", j);
+}
 
+}  // namespace
+
+QpData normalise(const Problem& p) {
+    checkArrays(p);
+    const bool bounded = !p.lb.empty() || !p.ub.empty();
     QpData d;
     d.n = p.n;
     d.userRows = p.m;
@@ -253,7 +263,11 @@ QpData normalise(const Problem& p) {
     return d;
 }
 
-void validate(const Problem& problem) { (void)normalise(problem); }
+// The checks of normalise() without the normal form.
+void validate(const Problem& problem) {
+    checkArrays(problem);
+    (void)lowerTriangle(problem);
+}
 
 void splitRowMultipliers(const QpData& data, const std::vector<double>& w, std::vector<double>& y,
                          std::vector<double>& z) {
