@@ -42,11 +42,12 @@ void checkMatrix(const Problem& p, const SparseMatrix& a, const char* name, std:
                 throw BadInput(describe(p, std::string(name) + " has an entry in row " + std::to_string(a.rowIndex[k] + 1) +
                                                " of column " + std::to_string(j + 1) + ", outside its " +
                                                std::to_string(rows) + " rows"));
-            const std::string at = "(" + std::to_string(a.rowIndex[k] + 1) + "," + std::to_string(j + 1) + ")";
+            // The entry's place is spelt out only for a message.
+            const auto at = [&] { return "(" + std::to_string(a.rowIndex[k] + 1) + "," + std::to_string(j + 1) + ")"; };
             if (!std::isfinite(a.values[k]))
-                throw BadInput(describe(p, std::string(name) + " holds a non-finite value at " + at));
+                throw BadInput(describe(p, std::string(name) + " holds a non-finite value at " + at()));
             if (std::fabs(a.values[k]) > largestMagnitude)
-                throw BadInput(describe(p, std::string(name) + " holds " + number(a.values[k]) + " at " + at + ", " +
+                throw BadInput(describe(p, std::string(name) + " holds " + number(a.values[k]) + " at " + at() + ", " +
                                                beyondLargest));
         }
 }
@@ -59,28 +60,35 @@ void checkVector(const Problem& p, const std::vector<double>& v, const char* nam
 
 // Bounds lo <= hi of `what` number k (one-based in the message).
 void checkBounds(const Problem& p, double lo, double hi, const char* what, std::int64_t k) {
-    const std::string where = std::string(what) + " " + std::to_string(k + 1);
-    if (std::isnan(lo) || std::isnan(hi)) throw BadInput(describe(p, "bound of " + where + " is NaN"));
+    const auto where = [&] { return std::string(what) + " " + std::to_string(k + 1); };
+    if (std::isnan(lo) || std::isnan(hi)) throw BadInput(describe(p, "bound of " + where() + " is NaN"));
     if (lo >= infiniteBound || hi <= -infiniteBound)
-        throw BadInput(describe(p, where + " has an infinite bound on the wrong side"));
+        throw BadInput(describe(p, where() + " has an infinite bound on the wrong side"));
     if (lo > hi)
-        throw BadInput(describe(p, where + " has lower bound " + std::to_string(lo) + " above upper bound " +
+        throw BadInput(describe(p, where() + " has lower bound " + std::to_string(lo) + " above upper bound " +
                                        std::to_string(hi)));
 }
 
-// Column-major coordinates of a checked matrix, repeats summed.
+// Column-major coordinates of a checked matrix, repeats summed. Its
+// columns are in order already: only rows out of order within a column are
+// sorted (stably, so that repeats sum in the order given).
 Coordinates coordinates(const SparseMatrix& a) {
     std::vector<std::size_t> order(a.values.size());
     std::vector<std::int64_t> col(a.values.size());
     for (std::int64_t j = 0; j < a.cols; ++j)
         for (std::int64_t k = a.colStart[j]; k < a.colStart[j + 1]; ++k) col[k] = j;
     std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) {
-        return col[x] != col[y] ? col[x] < col[y] : a.rowIndex[x] < a.rowIndex[y];
-    });
+    const auto byRow = [&](std::size_t x, std::size_t y) { return a.rowIndex[x] < a.rowIndex[y]; };
+    for (std::int64_t j = 0; j < a.cols; ++j) {
+        const auto begin = order.begin() + a.colStart[j], end = order.begin() + a.colStart[j + 1];
+        if (!std::is_sorted(begin, end, byRow)) std::stable_sort(begin, end, byRow);
+    }
     Coordinates c;
     c.rows = a.rows;
     c.cols = a.cols;
+    c.row.reserve(order.size());
+    c.col.reserve(order.size());
+    c.value.reserve(order.size());
     for (std::size_t k : order) {
         if (!c.value.empty() && c.row.back() == a.rowIndex[k] && c.col.back() == col[k]) {
             c.value.back() += a.values[k];
@@ -245,6 +253,10 @@ QpData normalise(const Problem& p) {
     d.m = p.m + static_cast<std::int64_t>(d.boundVariable.size());
     d.A.rows = d.m;
     d.A.cols = p.n;
+    const std::size_t entries = a.size() + d.boundVariable.size();
+    d.A.row.reserve(entries);
+    d.A.col.reserve(entries);
+    d.A.value.reserve(entries);
     std::size_t k = 0;
     for (std::int64_t j = 0; j < p.n; ++j) {
         for (; k < a.size() && a.col[k] == j; ++k) {
