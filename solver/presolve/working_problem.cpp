@@ -20,9 +20,21 @@ WorkingProblem::WorkingProblem(const Problem& problem) {
     colEntries_.resize(n_);
     rowSize_.assign(m_, 0);
     colSize_.assign(n_, 0);
+    // bound rows, explicit zeros
+    const auto kept = [&](std::size_t k) { return data.A.row[k] < m_ && data.A.value[k] != 0.0; };
+    // Each list sized once: grown entry by entry, the lists of a large
+    // problem cost more allocations than the passes that use them.
+    for (std::size_t k = 0; k < data.A.size(); ++k)
+        if (kept(k)) ++rowSize_[data.A.row[k]], ++colSize_[data.A.col[k]];
+    for (std::int64_t i = 0; i < m_; ++i) rowEntries_[i].reserve(static_cast<std::size_t>(rowSize_[i]));
+    for (std::int64_t j = 0; j < n_; ++j) colEntries_[j].reserve(static_cast<std::size_t>(colSize_[j]));
+    entryRow_.reserve(data.A.size());
+    entryCol_.reserve(data.A.size());
+    entryValue_.reserve(data.A.size());
+    alive_.reserve(data.A.size());
     for (std::size_t k = 0; k < data.A.size(); ++k) {
         const std::int64_t i = data.A.row[k], j = data.A.col[k];
-        if (i >= m_ || data.A.value[k] == 0.0) continue;  // bound rows, explicit zeros
+        if (!kept(k)) continue;
         const auto e = static_cast<std::int64_t>(entryValue_.size());
         entryRow_.push_back(i);
         entryCol_.push_back(j);
@@ -30,8 +42,6 @@ WorkingProblem::WorkingProblem(const Problem& problem) {
         alive_.push_back(1);
         rowEntries_[i].push_back(e);
         colEntries_[j].push_back(e);
-        ++rowSize_[i];
-        ++colSize_[j];
     }
     activeNonzeros_ = static_cast<std::int64_t>(entryValue_.size());
     pColumn_.resize(n_);
