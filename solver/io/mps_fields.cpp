@@ -1,5 +1,6 @@
 #include "mps_fields.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -91,6 +92,13 @@ std::optional<double> parseNumber(std::string_view text) {
         if (exponentDigits == 0) return std::nullopt;
     }
     if (k != plain.size()) return std::nullopt;
+    // from_chars rounds as strtod does, without its locale; beyond the range
+    // of double (either way) strtod says what the value becomes.
+    const char* first = plain.data() + (plain.front() == '+' ? 1 : 0);
+    const char* end = plain.data() + plain.size();
+    double value = 0.0;
+    const std::from_chars_result read = std::from_chars(first, end, value);
+    if (read.ec == std::errc() && read.ptr == end) return value;
     return std::strtod(plain.c_str(), nullptr);
 }
 

@@ -5,6 +5,7 @@
 #include <zlib.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -150,6 +151,27 @@ INSTANTIATE_TEST_SUITE_P(Rules, MpsRule, ::testing::ValuesIn(rules()),
                                  if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
                              return name;
                          });
+
+// A number is the double nearest to its decimal text, as strtod reads it:
+// at the ends of the range (subnormal, below the smallest, the largest: an
+// upper bound may be that large) and with more digits than a double holds; a
+// value beyond the range is infinite, which a side may not be.
+TEST(MpsNumbers, ReadAsStrtodReadsThem) {
+    for (const char* text : {"+5", "-0.1", "0.1", "3.", ".3", "1e-320", "4.9e-324", "1e-400", "2.2250738585072011e-308",
+                             "1.7976931348623157e308", "123456789012345678901234567890", "0.30000000000000004441",
+                             "9007199254740993", "1.00000000000000011102230246251565404236316680908203125"}) {
+        SCOPED_TRACE(text);
+        const Problem p = read(lp + "BOUNDS\n UP b x " + text + "\nENDATA\n").problem;
+        EXPECT_EQ(p.ub[0], std::strtod(text, nullptr));
+    }
+    try {
+        read(rows + columns + "RHS\n rhs e1 1e400\nENDATA\n");
+        FAIL() << "read a right-hand side beyond the range of double";
+    } catch (const dorvqp::BadInput& e) {
+        EXPECT_NE(std::string(e.what()).find("right-hand side inf of row 'e1' is not finite"), std::string::npos)
+            << e.what();
+    }
+}
 
 // The fixed layout: names with blanks, fields by column, the set name blank.
 TEST(MpsFixedLayout, NamesMayHoldBlanks) {
