@@ -262,25 +262,45 @@ bool KktSystem::factor(const KktMode& mode) {
 }
 
 bool KktSystem::factorWith(double primalReg, double dualReg) {
+    // A cost scaled down by c (a choice of units) scales the variables'
+    // block by c and the rows' by 1/c, and asks the scaled dual residual for
+    // c times the accuracy. The primal regularisation perturbs each dual
+    // equation by primalReg dx, so it is held in the cost's units. (Fixed in
+    // scaled units, a column with next to nothing on its diagonal moved only
+    // r / primalReg per iteration and left that perturbation as its dual
+    // residual: PILOT.WE's grew 1e-4 -> 1.8e-2, 140 iterations instead of 37.)
+    const double cost = std::min(1.0, model_.scaling().c);
     for (std::int64_t j = 0; j < size_; ++j) {
         // An inequality row carries its own -s/z: its regularisation stays
         // below that, or near the end (s/z down to 1e-17) it would swamp the
         // row and refinement could no longer recover the row's residual.
         const double rowReg = trueDiag_[j] < 0.0 ? std::min(dualReg, -trueDiag_[j]) : dualReg;
-        pr_[diagPos_[j]] = trueDiag_[j] + (j < n_ ? primalReg : -rowReg);
+        pr_[diagPos_[j]] = trueDiag_[j] + (j < n_ ? primalReg * cost : -rowReg);
     }
     // The diagonal spans many orders of magnitude near the end (z/s and s/z
     // tend to 0 and infinity): factor S K S with S balancing every row to a
     // largest entry of about 1, so that pivoting and null-pivot tests see a
-    // well-scaled matrix whatever the iteration.
+    // well-scaled matrix whatever the iteration. The augmented matrix is
+    // balanced as it is with the cost at its size, so that its pivots do not
+    // depend on c either (balanced in scaled units, MODSZK1's near-free
+    // columns at c = 2^-12 came out as null pivots and never moved: its first
+    // run jammed for 37 iterations). The normal equations, factored apart,
+    // keep S as their refinement's measure (in the cost's units SCRS8's
+    // primal residual drifted to 2e-6: 22 -> 73 iterations).
+    const double units = normal_ ? 1.0 : cost;
     std::fill(rowMax_.begin(), rowMax_.end(), 0.0);
     for (std::int64_t j = 0; j < size_; ++j)
         for (std::int64_t k = jc_[j]; k < jc_[j + 1]; ++k) {
-            const double v = std::fabs(entry(k));
+            double v = std::fabs(entry(k));
+            if (j < n_ && ir_[k] < n_) v /= units;
+            else if (j >= n_) v *= units;  // a row's diagonal
             rowMax_[j] = std::max(rowMax_[j], v);
             rowMax_[ir_[k]] = std::max(rowMax_[ir_[k]], v);
         }
-    for (std::int64_t j = 0; j < size_; ++j) colScale_[j] = rowMax_[j] > 0.0 ? 1.0 / std::sqrt(rowMax_[j]) : 1.0;
+    for (std::int64_t j = 0; j < size_; ++j) {
+        const double unit = j < n_ ? 1.0 / std::sqrt(units) : std::sqrt(units);
+        colScale_[j] = unit * (rowMax_[j] > 0.0 ? 1.0 / std::sqrt(rowMax_[j]) : 1.0);
+    }
     // The balancing also measures the refinement's residuals, in either form.
     if (normal_) return factorNormalEquations(dualReg);
     for (std::int64_t j = 0; j < size_; ++j)
