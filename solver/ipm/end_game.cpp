@@ -123,14 +123,18 @@ void EndGame::tryToFinish(Iterate& it, Measures& m) {
     // from met, the iterations are still reducing them.
     if (termination_.residualsMet(m)) return;
     if (std::max(m.primalResidual, m.dualResidual) > correctionReach * settings_.tolerance) return;
-    if (refineAttempts_ < settings_.maxPolishAttempts && !control_.mustStop()) {
+    // Without P the corrections and the shrink move only multipliers (the
+    // absorbing step needs P): a primal residual not met stays so, and each
+    // attempt would cost its factorisations for nothing (OSA-30: 6 of 28).
+    const bool multipliersCanFinish = termination_.primalMet(m) || model_.P().nonzeros() > 0;
+    if (multipliersCanFinish && refineAttempts_ < settings_.maxPolishAttempts && !control_.mustStop()) {
         ++refineAttempts_;
         if (refined(it, "multipliers refined", it, m)) return;
     }
     // Shrinking is for multipliers that drifted far enough for their rounding
     // to hold the dual residual up.
     const bool nearFloor = multipliersNearRoundingFloor(model_, it, settings_.tolerance);
-    if (nearFloor && shrinkAttempts_ < settings_.maxShrinkAttempts && !control_.mustStop()) {
+    if (multipliersCanFinish && nearFloor && shrinkAttempts_ < settings_.maxShrinkAttempts && !control_.mustStop()) {
         ++shrinkAttempts_;
         if (tryShrink(it, m)) return;
     }

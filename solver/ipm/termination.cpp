@@ -45,9 +45,9 @@ double Termination::relativeGap(const Measures& m) const {
     return m.gap / std::max(1.0, std::fabs(m.primalObjective));
 }
 
-bool Termination::residualsMet(const Measures& m) const {
-    return m.primalExcess <= primalTolerance(m) && m.dualResidual <= dualTolerance(m);
-}
+bool Termination::primalMet(const Measures& m) const { return m.primalExcess <= primalTolerance(m); }
+
+bool Termination::residualsMet(const Measures& m) const { return primalMet(m) && m.dualResidual <= dualTolerance(m); }
 
 bool Termination::converged(const Measures& m) const {
     return residualsMet(m) && relativeGap(m) <= settings_.gapTolerance;

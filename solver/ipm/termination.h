@@ -28,6 +28,7 @@ public:
     // where the primal residual itself is met, else optimal_inaccurate.
     bool converged(const Measures& m) const;
     bool residualsMet(const Measures& m) const;
+    bool primalMet(const Measures& m) const;
     // All but the dual residual met: the point is optimal as far as can be
     // told, only its multipliers are off.
     bool onlyDualLeft(const Measures& m) const;
