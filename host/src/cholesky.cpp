@@ -1,5 +1,7 @@
 #include "cholesky.h"
 
+#include <cblas.h>
+
 #include <algorithm>
 #include <cmath>
 #include <mutex>
@@ -12,6 +14,25 @@ namespace {
 
 // A null pivot is fixed at this many times its row's diagonal entry.
 constexpr double kFixedPivot = 1.0e20;
+
+// From this many columns a supernode's block goes to BLAS, whose kernels
+// then outrun the plain loops (QAP15's dense blocks: loops alone 2.4x
+// CHOLMOD's solve time; KEN-18's 3.7-column supernodes: loops 0.65x).
+constexpr SuiteSparse_long kBlasColumns = 16;
+
+// a'b in four running sums: one would wait on each addition before the next.
+double dotProduct(const double* a, const double* b, SuiteSparse_long n) {
+    double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
+    SuiteSparse_long i = 0;
+    for (; i + 4 <= n; i += 4) {
+        s0 += a[i] * b[i];
+        s1 += a[i + 1] * b[i + 1];
+        s2 += a[i + 2] * b[i + 2];
+        s3 += a[i + 3] * b[i + 3];
+    }
+    for (; i < n; ++i) s0 += a[i] * b[i];
+    return (s0 + s1) + (s2 + s3);
+}
 
 void check(const cholmod_common& c) {
     if (c.status == CHOLMOD_OUT_OF_MEMORY || c.status == CHOLMOD_TOO_LARGE) throw std::bad_alloc();
@@ -165,7 +186,76 @@ bool Cholesky::factor(const std::vector<double>& values, double nullShare) {
     }
 }
 
+void Cholesky::solveSupernodal(double* x) {
+    // L L' = P A P': y = P x, L z = y, L' y = z, x = P' y. Supernode s holds
+    // columns super[s].. of L as a dense block of nsrow rows (the rows
+    // Ls[pi[s]..], its own columns first), column by column from Lx[px[s]].
+    const auto n = static_cast<SuiteSparse_long>(factor_->n);
+    const auto* perm = static_cast<const SuiteSparse_long*>(factor_->Perm);
+    const auto* super = static_cast<const SuiteSparse_long*>(factor_->super);
+    const auto* pi = static_cast<const SuiteSparse_long*>(factor_->pi);
+    const auto* px = static_cast<const SuiteSparse_long*>(factor_->px);
+    const auto* rows = static_cast<const SuiteSparse_long*>(factor_->s);
+    const auto* lx = static_cast<const double*>(factor_->x);
+    const auto supernodes = static_cast<SuiteSparse_long>(factor_->nsuper);
+    permuted_.resize(static_cast<std::size_t>(n));
+    below_.resize(factor_->maxesize);
+    double* y = permuted_.data();
+    double* w = below_.data();
+    for (SuiteSparse_long k = 0; k < n; ++k) y[k] = x[perm ? perm[k] : k];
+    for (SuiteSparse_long s = 0; s < supernodes; ++s) {
+        const SuiteSparse_long first = super[s], columns = super[s + 1] - first, height = pi[s + 1] - pi[s];
+        const SuiteSparse_long* below = rows + pi[s] + columns;
+        const SuiteSparse_long belowRows = height - columns;
+        if (columns >= kBlasColumns) {
+            const double* block = lx + px[s];
+            const auto bc = static_cast<blasint>(columns), bh = static_cast<blasint>(height);
+            cblas_dtrsv(CblasColMajor, CblasLower, CblasNoTrans, CblasNonUnit, bc, block, bh, y + first, 1);
+            if (belowRows > 0)
+                cblas_dgemv(CblasColMajor, CblasNoTrans, static_cast<blasint>(belowRows), bc, 1.0, block + columns, bh,
+                            y + first, 1, 0.0, w, 1);
+            for (SuiteSparse_long r = 0; r < belowRows; ++r) y[below[r]] -= w[r];
+            continue;
+        }
+        std::fill_n(w, belowRows, 0.0);
+        for (SuiteSparse_long c = 0; c < columns; ++c) {
+            const double* l = lx + px[s] + c * height;
+            const double yc = y[first + c] /= l[c];
+            for (SuiteSparse_long r = c + 1; r < columns; ++r) y[first + r] -= l[r] * yc;
+            for (SuiteSparse_long r = 0; r < belowRows; ++r) w[r] += l[columns + r] * yc;
+        }
+        for (SuiteSparse_long r = 0; r < belowRows; ++r) y[below[r]] -= w[r];
+    }
+    for (SuiteSparse_long s = supernodes - 1; s >= 0; --s) {
+        const SuiteSparse_long first = super[s], columns = super[s + 1] - first, height = pi[s + 1] - pi[s];
+        const SuiteSparse_long* below = rows + pi[s] + columns;
+        const SuiteSparse_long belowRows = height - columns;
+        for (SuiteSparse_long r = 0; r < belowRows; ++r) w[r] = y[below[r]];
+        if (columns >= kBlasColumns) {
+            const double* block = lx + px[s];
+            const auto bc = static_cast<blasint>(columns), bh = static_cast<blasint>(height);
+            if (belowRows > 0)
+                cblas_dgemv(CblasColMajor, CblasTrans, static_cast<blasint>(belowRows), bc, -1.0, block + columns, bh, w,
+                            1, 1.0, y + first, 1);
+            cblas_dtrsv(CblasColMajor, CblasLower, CblasTrans, CblasNonUnit, bc, block, bh, y + first, 1);
+            continue;
+        }
+        for (SuiteSparse_long c = columns - 1; c >= 0; --c) {
+            const double* l = lx + px[s] + c * height;
+            const double sum = dotProduct(l + c + 1, y + first + c + 1, columns - c - 1) +
+                               dotProduct(l + columns, w, belowRows);
+            y[first + c] = (y[first + c] - sum) / l[c];
+        }
+    }
+    for (SuiteSparse_long k = 0; k < n; ++k) x[perm ? perm[k] : k] = y[k];
+}
+
 void Cholesky::solveInPlace(double* x, std::int64_t k) {
+    if (factor_->is_super && k == 1) {
+        solveSupernodal(x);
+        for (SuiteSparse_long row : nullRows_) x[row] = 0.0;
+        return;
+    }
     cholmod_dense b;
     std::memset(&b, 0, sizeof b);
     b.nrow = factor_->n;

@@ -49,11 +49,17 @@ private:
     void release();
     // The rows, not fixed yet, whose pivot in the factors is null.
     std::vector<SuiteSparse_long> newNullRows(double nullShare) const;
+    // One right-hand side through the supernodal factors, narrow supernodes
+    // in plain loops: CHOLMOD's own solve makes two BLAS calls per
+    // supernode, which cost more than the arithmetic where supernodes are a
+    // few columns wide.
+    void solveSupernodal(double* x);
 
     cholmod_common common_;
     cholmod_sparse* matrix_ = nullptr;   // the lower triangle, repeats summed
     cholmod_factor* factor_ = nullptr;
     cholmod_dense *solution_ = nullptr, *workY_ = nullptr, *workE_ = nullptr;
+    std::vector<double> permuted_, below_;   // solveSupernodal's workspace
     std::vector<SuiteSparse_long> slot_;   // per triangle entry: its slot in matrix_
     std::vector<SuiteSparse_long> diagonalSlot_;   // per row: its diagonal's slot (the pattern gets one)
     std::vector<double> diagonal_;          // the matrix's own diagonal

@@ -103,6 +103,20 @@ TEST_P(DefiniteMode, FactorsExactlyThePositiveDefiniteMatrices) {
     for (std::size_t i = 0; i < b.size(); ++i) b[i] = 1.0 + static_cast<double>(i % 7);
     f.solve(b.data(), 1, x.data());
     EXPECT_LE(residual(c.matrix, x, b), 1e-12 * 16.0);
+    // The factors' own solve, without the object's refinement to hide its
+    // errors, one right-hand side and several.
+    f.ICNTL(9) = 0;
+    f.solve(b.data(), 1, x.data());
+    EXPECT_LE(residual(c.matrix, x, b), 1e-12 * 16.0);
+    std::vector<double> b3, x3(3 * b.size());
+    for (int k = 1; k <= 3; ++k)
+        for (double v : b) b3.push_back(k * v);
+    f.solve(b3.data(), 3, x3.data());
+    for (std::size_t k = 0; k < 3; ++k) {
+        const std::vector<double> bk(b3.begin() + k * b.size(), b3.begin() + (k + 1) * b.size());
+        const std::vector<double> xk(x3.begin() + k * b.size(), x3.begin() + (k + 1) * b.size());
+        EXPECT_LE(residual(c.matrix, xk, bk), 3e-12 * 16.0) << k;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -110,7 +124,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         DefiniteCase{"diagonal", lowerTriangle({{2, 0}, {0, 3}}), true},
         DefiniteCase{"tridiagonal", lowerTriangle({{4, 1, 0}, {1, 3, 1}, {0, 1, 2}}), true},
-        DefiniteCase{"supernodalGrid", gridLaplacian(40, 0.0), true},
+        DefiniteCase{"supernodalGrid", gridLaplacian(100, 0.0), true},
         DefiniteCase{"indefiniteGrid", gridLaplacian(40, -0.5), false},
         DefiniteCase{"saddle", lowerTriangle({{2, 0, 1}, {0, 2, 1}, {1, 1, 0}}, true), false},
         DefiniteCase{"negativeDefinite", lowerTriangle({{-2, 1}, {1, -3}}), false},
