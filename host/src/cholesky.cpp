@@ -15,6 +15,14 @@ namespace {
 // A null pivot is fixed at this many times its row's diagonal entry.
 constexpr double kFixedPivot = 1.0e20;
 
+// A factor of few flops in many small supernodes is simplicial: there the
+// supernodal factorisation's BLAS calls per supernode cost more than their
+// arithmetic (PDS-02: 581 supernodes, 3.9e3 flops each, the run 0.29 ->
+// 0.22 s). With more work per supernode (netlib's 25FV47, PILOTNOV: 2e4..4e4)
+// or more flops in all (KEN-18: 1.2e8, PDS-06) the supernodal one is faster.
+constexpr double kSimplicialFlops = 1e7;
+constexpr double kSimplicialFlopsPerSupernode = 1e4;
+
 // From this many columns a supernode's block goes to BLAS, whose kernels
 // then outrun the plain loops (QAP15's dense blocks: loops alone 2.4x
 // CHOLMOD's solve time; KEN-18's 3.7-column supernodes: loops 0.65x).
@@ -87,6 +95,11 @@ Cholesky::Cholesky(const LowerTriangle& lower, bool minimumDegreeOnly) {
         }
         check(common_);
         if (!factor_) throw std::bad_alloc();
+        if (factor_->is_super && common_.fl < kSimplicialFlops &&
+            common_.fl < kSimplicialFlopsPerSupernode * static_cast<double>(factor_->nsuper)) {
+            cholmod_l_change_factor(CHOLMOD_PATTERN, false, false, true, true, factor_, &common_);
+            check(common_);
+        }
         flops_ = common_.fl;
         entries_ = static_cast<std::int64_t>(common_.lnz);
     } catch (...) {

@@ -44,8 +44,9 @@ double residual(const kkt::LowerCcs& a, const std::vector<double>& x, const std:
     return worst;
 }
 
-// The 5-point Laplacian of a k-by-k grid plus `shift` on the diagonal: large
-// enough for supernodes, positive definite for any shift > -8 sin^2(pi / 2(k+1)).
+// The 5-point Laplacian of a k-by-k grid plus `shift` on the diagonal: from
+// k = 150 enough work for supernodes (narrow and wide), positive definite
+// for any shift > -8 sin^2(pi / 2(k+1)).
 kkt::LowerCcs gridLaplacian(std::int64_t k, double shift) {
     kkt::LowerCcs a;
     a.n = k * k;
@@ -56,6 +57,19 @@ kkt::LowerCcs gridLaplacian(std::int64_t k, double shift) {
         if (j + k < a.n) a.ir.push_back(j + k), a.pr.push_back(-1.0);
         a.jc.push_back(a.nnz());
     }
+    return a;
+}
+
+// A dense, diagonally dominant block of `dense` rows, then `single`
+// decoupled rows: enough work per entry for supernodes, but little per
+// supernode, which the factor takes simplicial.
+std::vector<std::vector<double>> blockAndSingles(std::size_t dense, std::size_t single) {
+    const std::size_t n = dense + single;
+    std::vector<std::vector<double>> a(n, std::vector<double>(n, 0.0));
+    for (std::size_t i = 0; i < n; ++i) a[i][i] = 2.0 * static_cast<double>(n);
+    for (std::size_t i = 0; i < dense; ++i)
+        for (std::size_t j = 0; j < dense; ++j)
+            if (i != j) a[i][j] = 1.0 / (1.0 + static_cast<double>(i + j));
     return a;
 }
 
@@ -124,7 +138,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         DefiniteCase{"diagonal", lowerTriangle({{2, 0}, {0, 3}}), true},
         DefiniteCase{"tridiagonal", lowerTriangle({{4, 1, 0}, {1, 3, 1}, {0, 1, 2}}), true},
-        DefiniteCase{"supernodalGrid", gridLaplacian(100, 0.0), true},
+        DefiniteCase{"supernodalGrid", gridLaplacian(150, 0.0), true},
+        DefiniteCase{"fewFlopsPerSupernode", lowerTriangle(blockAndSingles(80, 40)), true},
         DefiniteCase{"indefiniteGrid", gridLaplacian(40, -0.5), false},
         DefiniteCase{"saddle", lowerTriangle({{2, 0, 1}, {0, 2, 1}, {1, 1, 0}}, true), false},
         DefiniteCase{"negativeDefinite", lowerTriangle({{-2, 1}, {1, -3}}), false},
