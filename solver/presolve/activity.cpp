@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "reducer.h"
+
 namespace dorvqp {
 
 long double Activity::lower() const { return leastInfinite > 0 ? -HUGE_VALL : least; }
@@ -41,6 +43,15 @@ ImpliedBounds impliedBounds(const WorkingProblem& p, std::int64_t i, std::int64_
         b.upper = std::isfinite(fromL) ? fromL : HUGE_VALL;
     }
     return b;
+}
+
+bool impliedFree(const WorkingProblem& p, std::int64_t i, std::int64_t j, double a, const Activity& activity) {
+    const ImpliedBounds b = impliedBounds(p, i, j, a, activity);
+    auto within = [](long double implied, double bound, bool lower) {
+        return !std::isfinite(bound) ||
+               (std::isfinite(implied) && ((lower ? implied >= bound : implied <= bound) || tie(implied, bound)));
+    };
+    return within(b.lower, p.lb(j), true) && within(b.upper, p.ub(j), false);
 }
 
 }  // namespace dorvqp

@@ -27,4 +27,8 @@ struct ImpliedBounds {
 ImpliedBounds impliedBounds(const WorkingProblem& problem, std::int64_t i, std::int64_t j, double a,
                             const Activity& activity);
 
+// x_j's bounds hold for every point of row i (of the given activity) whose
+// other variables are in their bounds.
+bool impliedFree(const WorkingProblem& problem, std::int64_t i, std::int64_t j, double a, const Activity& activity);
+
 }  // namespace dorvqp

@@ -21,21 +21,6 @@ void ColumnSingletonUndo::undo(PostsolvePoint& point) const {
     point.z[j_] = 0.0;
 }
 
-namespace {
-
-// x_j's bounds hold for every point of row i (of the given activity) whose
-// other variables are in their bounds.
-bool impliedFree(const WorkingProblem& p, std::int64_t i, std::int64_t j, double a, const Activity& activity) {
-    const ImpliedBounds b = impliedBounds(p, i, j, a, activity);
-    auto within = [](long double implied, double bound, bool lower) {
-        return !std::isfinite(bound) ||
-               (std::isfinite(implied) && ((lower ? implied >= bound : implied <= bound) || tie(implied, bound)));
-    };
-    return within(b.lower, p.lb(j), true) && within(b.upper, p.ub(j), false);
-}
-
-}  // namespace
-
 bool columnSingletons(Reducer& reducer) {
     WorkingProblem& p = reducer.problem;
     bool changed = false;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "substitution.h"
+
 namespace dorvqp {
 
 void DoubletonUndo::undo(PostsolvePoint& point) const {
@@ -80,20 +82,8 @@ bool doubletonEquations(Reducer& reducer) {
         p.forColumn(d.j, [&](std::int64_t r, double v, std::int64_t) {
             if (r != i) data.columnJ.push_back({r, v});
         });
-        p.forColumn(d.k, [&](std::int64_t r, double, std::int64_t e) { entryOfRow[r] = e; });
         // a_rj x_j = a_rj beta - a_rj t x_k in every other row of x_j.
-        for (const IndexValue& e : data.columnJ) {
-            const long double shift = e.value * beta;
-            p.setSides(e.index, p.l(e.index) - shift, p.u(e.index) - shift);
-            const double delta = static_cast<double>(-e.value * t);
-            const std::int64_t at = entryOfRow[e.index];
-            const double before = at >= 0 ? p.entryValue(at) : 0.0;
-            p.addToEntry(e.index, d.k, at, delta, 1e-12 * std::max(std::fabs(before), std::fabs(delta)));
-        }
-        p.forColumn(d.k, [&](std::int64_t r, double, std::int64_t) { entryOfRow[r] = -1; });
-        for (const IndexValue& e : data.columnJ) entryOfRow[e.index] = -1;
-        p.addCost(d.k, -data.costJ * t);
-        p.addConstant(data.costJ * beta);
+        substitute(p, data.columnJ, beta, {{d.k, t}}, data.costJ, entryOfRow);
         p.setBounds(d.k, newLo, newHi);
         reducer.stack.push<DoubletonUndo>(std::move(data));
         p.removeRow(i);

@@ -7,6 +7,8 @@
 #include "duplicate_rows.h"
 #include "fixed_columns.h"
 #include "forcing_rows.h"
+#include "implied_free_substitution.h"
+#include "implied_redundant_rows.h"
 #include "singleton_rows.h"
 
 namespace dorvqp {
@@ -17,10 +19,12 @@ using Pass = bool (*)(Reducer&);
 // Cheap passes, each one sweep over the problem, repeated while they find
 // something: a reduction often makes others possible (a fixed column empties
 // a row, a forcing row fixes the next row's variables). The duplicates need
-// a hash of every row or column and run when the cheap passes are done.
+// a hash of every row or column, and the rows that other rows' implied bounds
+// make redundant two sweeps of A: they run when the cheap passes are done.
 constexpr Pass kCheapPasses[] = {emptyRows,        singletonRows,    fixedColumns,       emptyColumns,
-                                 forcingAndRedundantRows, columnSingletons, doubletonEquations, dominatedColumns};
-constexpr Pass kHashingPasses[] = {duplicateRows, duplicateColumns};
+                                 forcingAndRedundantRows, columnSingletons, doubletonEquations, impliedFreeSubstitutions,
+                                 dominatedColumns};
+constexpr Pass kHashingPasses[] = {impliedRedundantRows, duplicateRows, duplicateColumns};
 constexpr int kMaxRounds = 100;
 
 // Runs the passes, false when none changed anything or the round must end.
@@ -43,6 +47,8 @@ std::string Presolved::summary() const {
         {"redundant sides", counts.redundantSides},
         {"forcing rows", counts.forcingRows},
         {"duplicate rows", counts.duplicateRows},
+        {"rows redundant by implied bounds", counts.impliedRedundantRows},
+        {"sides redundant by implied bounds", counts.impliedRedundantSides},
         {"doubleton equations", counts.doubletonEquations},
         {"fixed columns", counts.fixedColumns},
         {"empty columns", counts.emptyColumns},
@@ -50,6 +56,7 @@ std::string Presolved::summary() const {
         {"implied free column singletons", counts.impliedFreeColumnSingletons},
         {"dominated columns", counts.dominatedColumns},
         {"duplicate columns", counts.duplicateColumns},
+        {"implied free substitutions", counts.impliedFreeSubstitutions},
     };
     std::string s;
     for (const auto& [name, count] : items)

@@ -16,13 +16,15 @@ namespace dorvqp {
 
 struct PresolveCounts {
     std::int64_t emptyRows = 0, singletonRows = 0, redundantRows = 0, redundantSides = 0, forcingRows = 0,
-                 duplicateRows = 0, doubletonEquations = 0;
+                 duplicateRows = 0, doubletonEquations = 0, impliedRedundantRows = 0,
+                 impliedRedundantSides = 0;
     std::int64_t fixedColumns = 0, emptyColumns = 0, freeColumnSingletons = 0, impliedFreeColumnSingletons = 0,
-                 dominatedColumns = 0, duplicateColumns = 0;
+                 dominatedColumns = 0, duplicateColumns = 0, impliedFreeSubstitutions = 0;
     std::int64_t total() const {
         return emptyRows + singletonRows + redundantRows + redundantSides + forcingRows + duplicateRows +
-               doubletonEquations + fixedColumns + emptyColumns + freeColumnSingletons + impliedFreeColumnSingletons +
-               dominatedColumns + duplicateColumns;
+               doubletonEquations + impliedRedundantRows + impliedRedundantSides + fixedColumns + emptyColumns +
+               freeColumnSingletons + impliedFreeColumnSingletons + dominatedColumns + duplicateColumns +
+               impliedFreeSubstitutions;
     }
 };
 

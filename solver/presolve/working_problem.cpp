@@ -80,6 +80,12 @@ void WorkingProblem::removeEntry(std::int64_t e) {
     --activeNonzeros_;
 }
 
+bool WorkingProblem::quadratic() const {
+    for (std::int64_t j = 0; j < n_; ++j)
+        if (colActive_[j] && pSize_[j] != 0) return true;
+    return false;
+}
+
 void WorkingProblem::removeRow(std::int64_t i) {
     if (!rowActive_[i]) return;
     for (std::int64_t e : rowEntries_[i]) removeEntry(e);

@@ -38,6 +38,8 @@ public:
     std::int64_t activeRows() const { return activeRows_; }
     std::int64_t activeCols() const { return activeCols_; }
     std::int64_t activeNonzeros() const { return activeNonzeros_; }
+    // An active column with entries in P.
+    bool quadratic() const;
 
     // f(column, value, entry) for the live entries of row i; f(row, value,
     // entry) for those of column j.

@@ -166,6 +166,30 @@ std::vector<Case> cases() {
                              {1, -inf, -inf}, {inf, 5, 0.5}),
                  {0, 0, 0}, {inf, inf, inf}),
          &PresolveCounts::dominatedColumns, 2, 2, opt},
+        // x0 = x1 + x2 is implied free (x1, x2 >= 0) and leaves with its row:
+        // min 2 x1 + 3 x2 + 3 x3, x1 + x2 + x3 >= 2, x1 - x2 <= 1, x2 + x3 <= 4
+        // at (1.5, 0.5, 0).
+        {"implied free substitution",
+         bounded(makeProblem(4, {}, {{0, 0, 1}, {0, 1, -1}, {0, 2, -1}, {1, 0, 1}, {1, 3, 1}, {2, 1, 1}, {2, 2, -1}, {3, 2, 1},
+                                     {3, 3, 1}},
+                             {1, 1, 2, 3}, {0, 2, -inf, -inf}, {0, inf, 1, 4}),
+                 {0, 0, 0, 0}, {inf, inf, inf, inf}),
+         &PresolveCounts::impliedFreeSubstitutions, 3, 3, opt},
+        // With a cost of -5 on x0 and no x2 + x3 <= 4, x1 = x2 + 1 grows
+        // without end; the direction goes back through the substitution.
+        {"unbounded behind an implied free substitution",
+         bounded(makeProblem(4, {}, {{0, 0, 1}, {0, 1, -1}, {0, 2, -1}, {1, 0, 1}, {1, 3, 1}, {2, 1, 1}, {2, 2, -1}}, {-5, 1, 2, 3},
+                             {0, 2, -inf}, {0, inf, 1}),
+                 {0, 0, 0, 0}, {inf, inf, inf, inf}),
+         nullptr, 0, 0, unbounded},
+        // x1 + x2 + x3 <= 1 against x0 + x3 >= 2 once x0 = x1 + x2; the
+        // certificate goes back through the substitution.
+        {"infeasible behind an implied free substitution",
+         bounded(makeProblem(4, {}, {{0, 0, 1}, {0, 1, -1}, {0, 2, -1}, {1, 0, 1}, {1, 3, 1}, {2, 1, 1}, {2, 2, -1}, {3, 1, 1},
+                                     {3, 2, 1}, {3, 3, 1}},
+                             {1, 1, 2, 3}, {0, 2, -inf, -inf}, {0, inf, 1, 1}),
+                 {0, 0, 0, 0}, {inf, inf, inf, inf}),
+         nullptr, 0, 0, infeasible},
         // -2 x0 - 4 x1 >= -10 is x0 + 2 x1 <= 5: one row 2 <= x0 + 2 x1 <= 5.
         {"duplicate rows",
          bounded(makeProblem(2, {}, {{0, 0, 1}, {0, 1, 2}, {1, 0, -2}, {1, 1, -4}, {2, 0, 1}, {2, 1, -1}}, {1, 1},
@@ -227,6 +251,20 @@ std::vector<Case> cases() {
                              {-inf, 1, -inf}, {10, inf, 0.5}),
                  {0, 0}, {1, 1}),
          &PresolveCounts::redundantRows, 2, 2, opt},
+        // x0 + x1 <= 2 bounds x0 and x1 by 2, so x0 + 2 x1 <= 10 never binds,
+        // though x >= 0 alone leaves it open; x0 - x1 <= 1 stays.
+        {"row redundant by implied bounds",
+         bounded(makeProblem(2, {}, {{0, 0, 1}, {0, 1, 1}, {1, 0, 1}, {1, 1, 2}, {2, 0, 1}, {2, 1, -1}}, {-1, -2},
+                             {-inf, -inf, -inf}, {2, 10, 1}),
+                 {0, 0}, {inf, inf}),
+         &PresolveCounts::impliedRedundantRows, 2, 2, opt},
+        // The same row with a lower side 3.5 that the optimum (0, 1.75) holds:
+        // only its upper side goes.
+        {"side redundant by implied bounds",
+         bounded(makeProblem(2, {}, {{0, 0, 1}, {0, 1, 1}, {1, 0, 1}, {1, 1, 2}, {2, 0, 1}, {2, 1, -1}}, {1, 1},
+                             {-inf, 3.5, -inf}, {2, 10, 1}),
+                 {0, 0}, {inf, inf}),
+         &PresolveCounts::impliedRedundantSides, 3, 2, opt},
         // A chain: x0 + x1 = 0 forces x0 = x1 = 0, which leaves x2 - x1 = 0 a
         // singleton row fixing x2, which leaves x3 - x2 <= 0 a singleton row
         // fixing x3; x4 + x5 >= 1 and x3 + x4 <= 2 remain.
