@@ -32,8 +32,9 @@ namespace {
 bool shrinks(std::int64_t r, std::int64_t c) { return (r - 1) * (c - 1) <= r + c - 1; }
 
 // The column of equality row i to substitute: linear, implied free, with
-// moderate ratios to the row's other entries, the shortest such; -1 when
-// none.
+// the row's largest entry (so that no entry grows: larger ratios spread the
+// rows' scales and cost pivoting in the factorisations), the shortest such;
+// -1 when none.
 std::int64_t choose(const WorkingProblem& p, std::int64_t i, double& aj) {
     const Activity act = rowActivity(p, i);
     double largest = 0.0;
@@ -42,7 +43,7 @@ std::int64_t choose(const WorkingProblem& p, std::int64_t i, double& aj) {
     p.forRow(i, [&](std::int64_t j, double a, std::int64_t) {
         if (p.pSize(j) != 0 || p.colSize(j) < 2 || !shrinks(p.rowSize(i), p.colSize(j))) return;
         if (chosen >= 0 && p.colSize(j) >= p.colSize(chosen)) return;
-        if (largest > kMaxRatio * std::fabs(a) || !impliedFree(p, i, j, a, act)) return;
+        if (largest > std::fabs(a) || !impliedFree(p, i, j, a, act)) return;
         chosen = j, aj = a;
     });
     return chosen;
