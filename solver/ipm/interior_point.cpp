@@ -152,7 +152,7 @@ RunOutcome InteriorPoint::run(const Variant& variant, const Iterate* warm, doubl
                  kkt.factorizations, kkt.lowPivotFactorizations, kkt.refinementSteps,
                  kkt.augmentedFallbacks > 0 ? "; the normal equations handed over to the augmented system" : "");
     if (kkt.krylovRefinements > 0)
-        control_.log(2, "  Krylov refinements of normal-equation solves %d", kkt.krylovRefinements);
+        control_.log(2, "  Krylov refinements of KKT solves %d", kkt.krylovRefinements);
     const bool converged = out.status == Status::optimal || out.status == Status::optimal_inaccurate;
     out.hasIterate = converged || termination_.hasBest();
     if (converged) {

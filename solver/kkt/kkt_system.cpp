@@ -505,7 +505,7 @@ double KktSystem::krylovRefinement(const std::vector<double>& bx, const std::vec
     };
     const FlexibleGmres::Operator preconditioner = [this](const std::vector<double>& r, std::vector<double>& out) {
         for (std::int64_t i = 0; i < size_; ++i) out[i] = r[i] / colScale_[i];
-        normal_->solve(out);
+        solveOnce(out, Solving::Correction);
         for (std::int64_t i = 0; i < size_; ++i) out[i] /= colScale_[i];
     };
     lastX_ = x;
@@ -537,6 +537,15 @@ double KktSystem::krylovRefinement(const std::vector<double>& bx, const std::vec
     w.swap(lastW_);
     residual(bx, t, x, w);
     return norm;
+}
+
+bool KktSystem::krylovRefines() const {
+    // The augmented system's regularisation errs by primalReg dx on columns
+    // with next to nothing on their diagonal, a low-rank error that the
+    // stationary refinement removes only by primalReg / (primalReg + H) a
+    // step. On QPs the Krylov steps cost more iterations than they saved
+    // (CVXQP3_L 15 -> 18), so there only the normal equations take them.
+    return normal_ != nullptr || model_.P().nonzeros() == 0;
 }
 
 bool KktSystem::normalSolveFails(const std::vector<double>& bx, const std::vector<double>& t,
@@ -625,11 +634,11 @@ double KktSystem::solve(const std::vector<double>& bx, const std::vector<double>
         if (fromStart) x.swap(startX_), w.swap(startW_);
         return solve(bx, t, x, w, fromStart, target);
     }
-    // Where the stationary refinement stalls, the normal equations' solves
-    // still make a good preconditioner for a Krylov method on the system.
+    // Where the stationary refinement stalls, the regularised factors still
+    // make a good preconditioner for a Krylov method on the system.
     // From a given start only when asked: the polish's guess may be
     // inconsistent, and the Krylov method then moves its active set.
-    if (viaNormal && (!fromStart || target.krylovFromStart) && norm > enough)
+    if (krylovRefines() && (!fromStart || target.krylovFromStart) && norm > enough)
         norm = krylovRefinement(bx, t, x, w, enough, norm);
     // Degenerate LPs near their end make N too ill-conditioned for its
     // solves to be refined to the accuracy asked (their weights span 1e24):

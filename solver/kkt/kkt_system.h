@@ -38,7 +38,7 @@ struct KktStatistics {
     int refinementSteps = 0;
     int lowPivotFactorizations = 0;  // at the low pivot threshold (Settings::lowPivotThreshold)
     int augmentedFallbacks = 0;      // the normal equations handed over to the augmented system
-    int krylovRefinements = 0;       // solves refined by the Krylov method on the normal equations' factors
+    int krylovRefinements = 0;       // solves refined by the Krylov method on the factors
 };
 
 // Where a solve's refinement may stop: once the residual on the balanced
@@ -175,11 +175,14 @@ private:
     double boundMultiplier(std::size_t i, const std::vector<double>& x, const std::vector<double>& t) const;
     // One solve of the regularised, balanced factorisation, in place.
     void solveOnce(std::vector<double>& v, Solving what);
-    // FGMRES on the unregularised system, preconditioned by the normal
-    // equations' solve, from (x, w) whose residual is `norm`; keeps the
+    // FGMRES on the unregularised system, preconditioned by the factored
+    // system's solve, from (x, w) whose residual is `norm`; keeps the
     // better of the two and returns its residual.
     double krylovRefinement(const std::vector<double>& bx, const std::vector<double>& t, std::vector<double>& x,
                             std::vector<double>& w, double enough, double norm);
+    // Whether a solve whose stationary refinement stalls takes the Krylov
+    // refinement: on the normal equations, and on the augmented system of an LP.
+    bool krylovRefines() const;
     // Whether a refined normal-equations solve with residual `norm` is one the
     // augmented system would do better.
     bool normalSolveFails(const std::vector<double>& bx, const std::vector<double>& t, const std::vector<double>& x,
