@@ -307,9 +307,18 @@ bool KktSystem::factorWith(double primalReg, double dualReg) {
         for (std::int64_t k = jc_[j]; k < jc_[j + 1]; ++k) factorValues_[k] = colScale_[ir_[k]] * entry(k) * colScale_[j];
     const double low = settings_.lowPivotThreshold;
     if (pivoting_ == Pivoting::Low) {
-        if (factorAt(low)) return true;
+        if (factorAt(low)) {
+            ++lowServed_;
+            return true;
+        }
         if (stopped_) return false;
-        pivoting_ = Pivoting::UsualForGood;
+        // A wrong inertia at the low threshold is this matrix's, often a side
+        // computation's (the polish's): the usual threshold factors it, and
+        // the low one stays while it has served more factorisations than it
+        // failed. (Given up at the first failure, PILOT.WE's end game
+        // factored at 10..100 ms, against 2 ms at the low threshold.)
+        if (++lowFailed_ > lowServed_) pivoting_ = Pivoting::UsualForGood;
+        return factorAt(usualThreshold_);
     }
     const bool mayLower = pivoting_ == Pivoting::Usual && mayLowerThreshold_ && low > 0.0;
     // The first factorisation (the one that chooses the ordering) sets the
@@ -320,6 +329,7 @@ bool KktSystem::factorWith(double primalReg, double dualReg) {
             lowFlops_ = factorFlops();
             if (lowThresholdPays()) {
                 pivoting_ = Pivoting::Low;
+                ++lowServed_;
                 return true;
             }
         } else {
@@ -338,7 +348,8 @@ bool KktSystem::factorWith(double primalReg, double dualReg) {
 bool KktSystem::factorAt(double pivotThreshold) {
     solver_.getFactor()->CNTL(1) = pivotThreshold;
     ++stats_.factorizations;
-    if (pivotThreshold != usualThreshold_) ++stats_.lowPivotFactorizations;
+    factoredLow_ = pivotThreshold != usualThreshold_;
+    if (factoredLow_) ++stats_.lowPivotFactorizations;
     try {
         solver_.factor();
     } catch (const IUserException& e) {
@@ -595,7 +606,7 @@ double KktSystem::solve(const std::vector<double>& bx, const std::vector<double>
     }
     // A factorisation that refinement may find wanting: the low pivot
     // threshold's, the normal equations'.
-    const bool atLowThreshold = pivoting_ == Pivoting::Low;
+    const bool atLowThreshold = !normal_ && factoredLow_;
     const bool viaNormal = normal_ != nullptr;
     if ((atLowThreshold || viaNormal) && fromStart) startX_ = x, startW_ = w;
     if (fromStart) {

@@ -225,9 +225,13 @@ private:
     // The factor object's pivot threshold: the usual one (the factor
     // object's own) until one of its factorisations costs delayedPivotCost
     // times the flops of one at the low threshold; back to the usual one for
-    // good when the low one fails.
+    // good when a solve at the low one is not accurate or it has failed (a
+    // wrong inertia: that matrix factored at the usual one) more often than
+    // it served.
     enum class Pivoting { Usual, Low, UsualForGood };
     Pivoting pivoting_ = Pivoting::Usual;
+    bool factoredLow_ = false;   // the factors in place are the low threshold's
+    int lowServed_ = 0, lowFailed_ = 0;   // factorisations at the low threshold
     bool mayLowerThreshold_ = true;
     double usualThreshold_ = 0.0;
     std::int64_t usualHostRefinement_ = 0;   // the factor object's own refinement steps
