@@ -226,6 +226,7 @@ void KktSystem::resetRegularisation() {
 
 bool KktSystem::factor(const KktMode& mode) {
     stopped_ = false;
+    krylovRefused_ = false;
     mode_.weight = mode.weight;
     mode_.equalityDiagonal = mode.equalityDiagonal;
     mode_.withoutP = mode.withoutP;
@@ -556,7 +557,9 @@ bool KktSystem::krylovRefines() const {
     // stationary refinement removes only by primalReg / (primalReg + H) a
     // step. On QPs the Krylov steps cost more iterations than they saved
     // (CVXQP3_L 15 -> 18), so there only the normal equations take them.
-    return normal_ != nullptr || model_.P().nonzeros() == 0;
+    // A refusal on the augmented system's factors is theirs: the solves that
+    // follow on them skip it (PANG: 47 of 67 refused, 20 solves each).
+    return normal_ != nullptr || (model_.P().nonzeros() == 0 && !krylovRefused_);
 }
 
 bool KktSystem::normalSolveFails(const std::vector<double>& bx, const std::vector<double>& t,
@@ -649,8 +652,11 @@ double KktSystem::solve(const std::vector<double>& bx, const std::vector<double>
     // make a good preconditioner for a Krylov method on the system.
     // From a given start only when asked: the polish's guess may be
     // inconsistent, and the Krylov method then moves its active set.
-    if (krylovRefines() && (!fromStart || target.krylovFromStart) && norm > enough)
+    if (krylovRefines() && (!fromStart || target.krylovFromStart) && norm > enough) {
+        const double before = norm;
         norm = krylovRefinement(bx, t, x, w, enough, norm);
+        krylovRefused_ = !(norm < before);
+    }
     // Degenerate LPs near their end make N too ill-conditioned for its
     // solves to be refined to the accuracy asked (their weights span 1e24):
     // the augmented system, whose pivots are chosen, takes over for good.

@@ -221,6 +221,7 @@ private:
     std::unique_ptr<OPTMatrix<double>> rhs_, solution_;
     KktStatistics stats_;
     bool acceptNullPivots_ = true;
+    bool krylovRefused_ = false;   // a Krylov refinement on these factors gained nothing
     bool hostRefinesCorrections_ = true;
     // The factor object's pivot threshold: the usual one (the factor
     // object's own) until one of its factorisations costs delayedPivotCost
