@@ -21,18 +21,12 @@
 
 namespace {
 
-using dorvqptest::inf;
-
 constexpr double kFar = 1e-12;  // z/s of the inequality's side, far from active
 
 class RegularisedColumn : public testing::TestWithParam<dorvqp::KktForm> {};
 
 TEST_P(RegularisedColumn, RefinementRecoversTheRegularisedStep) {
-    dorvqp::Problem p = dorvqptest::makeProblem(3, {}, {{0, 1, 1}, {0, 2, 1}, {1, 0, 1}, {1, 1, 1}},
-                                                {0, 0, 0}, {1, -inf}, {1, 10});
-    p.lb = {-inf, 0, 0};
-    p.ub = {inf, inf, inf};
-    const dorvqp::QpData data = dorvqp::normalise(p);
+    const dorvqp::QpData data = dorvqp::normalise(dorvqptest::freeColumnInAGeneralRow());
     dorvhost::HostScope scope;
     const dorvqp::QpModel model(data, dorvqp::noScaling(data));
     dorvqp::Settings settings;
@@ -75,8 +69,7 @@ TEST_P(RegularisedColumn, RefinementRecoversTheRegularisedStep) {
 INSTANTIATE_TEST_SUITE_P(BothForms, RegularisedColumn,
                          testing::Values(dorvqp::KktForm::augmented, dorvqp::KktForm::normalEquations),
                          [](const testing::TestParamInfo<dorvqp::KktForm>& info) {
-                             return info.param == dorvqp::KktForm::augmented ? std::string("augmented")
-                                                                             : std::string("normal");
+                             return dorvqptest::kktFormName(info.param);
                          });
 
 }  // namespace

@@ -22,8 +22,6 @@
 
 namespace {
 
-using dorvqptest::inf;
-
 constexpr double kFar = 1e-9;  // z/s of a side far from active, at the cost's size
 
 struct Solved {
@@ -58,12 +56,7 @@ Solved solveInCostUnits(const dorvqp::QpData& data, double c, dorvqp::KktForm fo
 class CostUnits : public testing::TestWithParam<dorvqp::KktForm> {};
 
 TEST_P(CostUnits, AScaledDownCostChangesTheSolvesUnitsNotItsSolution) {
-    // x1 + x2 = 1 and x0 + x1 <= 10, x1, x2 >= 0.
-    dorvqp::Problem p = dorvqptest::makeProblem(3, {}, {{0, 1, 1}, {0, 2, 1}, {1, 0, 1}, {1, 1, 1}},
-                                                {0, 0, 0}, {1, -inf}, {1, 10});
-    p.lb = {-inf, 0, 0};
-    p.ub = {inf, inf, inf};
-    const dorvqp::QpData data = dorvqp::normalise(p);
+    const dorvqp::QpData data = dorvqp::normalise(dorvqptest::freeColumnInAGeneralRow());
     dorvhost::HostScope scope;
     const Solved atSize = solveInCostUnits(data, 1.0, GetParam());
     const double c = std::ldexp(1.0, -12);
@@ -80,8 +73,7 @@ TEST_P(CostUnits, AScaledDownCostChangesTheSolvesUnitsNotItsSolution) {
 INSTANTIATE_TEST_SUITE_P(BothForms, CostUnits,
                          testing::Values(dorvqp::KktForm::augmented, dorvqp::KktForm::normalEquations),
                          [](const testing::TestParamInfo<dorvqp::KktForm>& info) {
-                             return info.param == dorvqp::KktForm::augmented ? std::string("augmented")
-                                                                             : std::string("normal");
+                             return dorvqptest::kktFormName(info.param);
                          });
 
 }  // namespace

@@ -2,10 +2,12 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "dorvqp/problem.h"
+#include "dorvqp/settings.h"
 
 namespace dorvqptest {
 
@@ -60,6 +62,20 @@ inline dorvqp::Problem rowsBeyondTheTolerance() {
     dorvqp::Problem p = makeProblem(n, P, A, std::vector<double>(n, 0.0), {3.75e12, 2.5e12}, {3.75e12, 2.5e12});
     p.name = "rows-beyond-the-tolerance";
     return p;
+}
+
+// x1 + x2 = 1 and x0 + x1 <= 10 with x0 free and x1, x2 >= 0, no objective:
+// x0's only curvature is what the general row's weight gives it.
+inline dorvqp::Problem freeColumnInAGeneralRow() {
+    dorvqp::Problem p = makeProblem(3, {}, {{0, 1, 1}, {0, 2, 1}, {1, 0, 1}, {1, 1, 1}}, {0, 0, 0}, {1, -inf}, {1, 10});
+    p.lb = {-inf, 0, 0};
+    p.ub = {inf, inf, inf};
+    return p;
+}
+
+// A test name for each form of the KKT system.
+inline std::string kktFormName(dorvqp::KktForm form) {
+    return form == dorvqp::KktForm::augmented ? "augmented" : form == dorvqp::KktForm::normalEquations ? "normal" : "automatic";
 }
 
 }  // namespace dorvqptest
