@@ -6,6 +6,7 @@
 
 namespace dorvqp {
 
+template <>
 void DoubletonUndo::undo(PostsolvePoint& point) const {
     if (point.kind == Vectors::direction) {
         point.x[d_.j] = -d_.ak * point.x[d_.k] / d_.aj;

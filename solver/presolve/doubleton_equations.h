@@ -13,21 +13,16 @@ namespace dorvqp {
 
 // The row's multiplier closes x_j's dual equation; where x_k's active bound
 // is one that x_j's bound became, its multiplier moves to x_j's bound.
-class DoubletonUndo : public Reduction {
-public:
-    struct Data {
-        std::int64_t i, j, k;
-        double aj, ak;
-        long double b, costJ;
-        std::vector<IndexValue> columnJ;  // x_j's entries in other rows
-        bool lowerFromJ, upperFromJ;      // x_k's bounds that came from x_j's
-    };
-    explicit DoubletonUndo(Data d) : d_(std::move(d)) {}
-    void undo(PostsolvePoint& point) const override;
-
-private:
-    Data d_;
+struct DoubletonRecord {
+    std::int64_t i, j, k;
+    double aj, ak;
+    long double b, costJ;
+    std::vector<IndexValue> columnJ;  // x_j's entries in other rows
+    bool lowerFromJ, upperFromJ;      // x_k's bounds that came from x_j's
 };
+using DoubletonUndo = RecordedUndo<DoubletonRecord>;
+template <>
+void DoubletonUndo::undo(PostsolvePoint& point) const;
 
 bool doubletonEquations(Reducer& reducer);
 

@@ -7,6 +7,7 @@
 
 namespace dorvqp {
 
+template <>
 void DuplicateColumnUndo::undo(PostsolvePoint& point) const {
     const double sum = point.x.empty() ? 0.0 : point.x[d_.j];
     if (point.kind == Vectors::direction) {

@@ -12,19 +12,14 @@ namespace dorvqp {
 
 // The sum is split within the two columns' bounds; both bound multipliers
 // are the merged column's in their own scale.
-class DuplicateColumnUndo : public Reduction {
-public:
-    struct Data {
-        std::int64_t j, k;
-        double ratio;
-        double lbj, ubj, lbk, ubk;
-    };
-    explicit DuplicateColumnUndo(Data d) : d_(d) {}
-    void undo(PostsolvePoint& point) const override;
-
-private:
-    Data d_;
+struct DuplicateColumnRecord {
+    std::int64_t j, k;
+    double ratio;
+    double lbj, ubj, lbk, ubk;
 };
+using DuplicateColumnUndo = RecordedUndo<DuplicateColumnRecord>;
+template <>
+void DuplicateColumnUndo::undo(PostsolvePoint& point) const;
 
 bool duplicateColumns(Reducer& reducer);
 

@@ -7,6 +7,7 @@
 
 namespace dorvqp {
 
+template <>
 void ImpliedFreeSubstitutionUndo::undo(PostsolvePoint& point) const {
     auto rowRest = [&] {
         long double rest = 0.0L;

@@ -16,21 +16,16 @@ namespace dorvqp {
 
 // x_j's bound multiplier is zero (its bounds do not bind); the row's
 // multiplier closes x_j's dual equation.
-class ImpliedFreeSubstitutionUndo : public Reduction {
-public:
-    struct Data {
-        std::int64_t i, j;
-        double aj;
-        long double b, costJ;
-        std::vector<IndexValue> rowI;     // the row's other entries
-        std::vector<IndexValue> columnJ;  // x_j's entries in other rows
-    };
-    explicit ImpliedFreeSubstitutionUndo(Data d) : d_(std::move(d)) {}
-    void undo(PostsolvePoint& point) const override;
-
-private:
-    Data d_;
+struct ImpliedFreeSubstitutionRecord {
+    std::int64_t i, j;
+    double aj;
+    long double b, costJ;
+    std::vector<IndexValue> rowI;     // the row's other entries
+    std::vector<IndexValue> columnJ;  // x_j's entries in other rows
 };
+using ImpliedFreeSubstitutionUndo = RecordedUndo<ImpliedFreeSubstitutionRecord>;
+template <>
+void ImpliedFreeSubstitutionUndo::undo(PostsolvePoint& point) const;
 
 bool impliedFreeSubstitutions(Reducer& reducer);
 

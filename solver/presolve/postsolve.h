@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace dorvqp {
@@ -27,6 +28,19 @@ class Reduction {
 public:
     virtual ~Reduction() = default;
     virtual void undo(PostsolvePoint& point) const = 0;
+};
+
+// A reduction whose undo reads only its own record; each kind of record
+// defines its RecordedUndo<Record>::undo.
+template <typename Record>
+class RecordedUndo : public Reduction {
+public:
+    using Data = Record;
+    explicit RecordedUndo(Record d) : d_(std::move(d)) {}
+    void undo(PostsolvePoint& point) const override;
+
+private:
+    Record d_;
 };
 
 class PostsolveStack {
