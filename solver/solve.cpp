@@ -320,8 +320,9 @@ Result solveStages(const SolveContext& c) {
     return r;
 }
 
-// A solve that ended before its first iterate: no measures, no point.
-Result stoppedBeforeAnIterate(Status status, const RunControl& control) {
+// A solve that ends without a point (stopped before its first iterate, or
+// broken by a library or factorisation error): no measures, nothing to check.
+Result withoutAPoint(Status status, const RunControl& control) {
     Result r;
     r.status = status;
     r.seconds = control.elapsed();
@@ -361,10 +362,10 @@ Result solveProblem(const Problem& problem, const Settings& settings, bool mayTr
     } catch (const IUserException& e) {
         // An analysis the stop request ended (the choice of the KKT form
         // analyses before the first iterate) ends the solve as the request says.
-        if (const auto stopped = control.stopRequest()) return stoppedBeforeAnIterate(*stopped, control);
+        if (const auto stopped = control.stopRequest()) return withoutAPoint(*stopped, control);
         control.log(1, "factorisation error %s: %s", e.identifier().c_str(), e.message().c_str());
     }
-    return stoppedBeforeAnIterate(Status::numerical_error, control);
+    return withoutAPoint(Status::numerical_error, control);
 }
 
 Result solve(const Problem& problem, const Settings& settings) {
